@@ -1,0 +1,24 @@
+// GroupRecord is one newsgroup of the group list file: 46 bytes, the name
+// NUL-terminated Shift-JIS, integers little-endian, written field by field.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct GroupRecord {
+  static constexpr size_t kSize = 46;
+  static constexpr size_t kNameAt = 0, kCountAt = 40, kFirstAt = 42;
+  static constexpr size_t kNameSize = 40;
+
+  std::string name;
+  uint16_t count = 0;  // unsigned: a group may hold more than 32,767 articles
+  int32_t first = 0;   // byte offset of the group's first record in the article index
+};
+static_assert(GroupRecord::kFirstAt + 4 == GroupRecord::kSize);
+
+using GroupBytes = std::array<unsigned char, GroupRecord::kSize>;
+
+GroupBytes encode(const GroupRecord& record);
+GroupRecord decode_group(const unsigned char* bytes);

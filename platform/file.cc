@@ -1,0 +1,247 @@
+#include "platform/file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kBufferSize = 128 * 1024;
+constexpr char kCr = '\r';
+constexpr char kEof = 0x1A;
+
+bool write_all(int fd, const char* data, size_t n, int64_t at) {
+  while (n > 0) {
+    ssize_t done = pwrite(fd, data, n, at);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (done == 0) return false;
+    data += done;
+    n -= static_cast<size_t>(done);
+    at += done;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool File::open(const std::string& path, const char* mode) {
+  close();
+  bool plus = std::strchr(mode, '+') != nullptr;
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    default: return false;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  text_ = std::strchr(mode, 'b') == nullptr;
+  failed_ = false;
+  state_ = State::idle;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  base_ = 0;
+  length_ = 0;
+  cursor_ = 0;
+  return true;
+}
+
+bool File::close() {
+  if (fd_ < 0) return true;
+  bool ok = flush() && !failed_;
+  if (::close(fd_) != 0 && errno != EINTR) ok = false;
+  fd_ = -1;
+  state_ = State::idle;
+  return ok;
+}
+
+bool File::flush() {
+  if (state_ != State::writing) return !failed_;
+  if (!failed_ && length_ > 0 && !write_all(fd_, buffer_.get(), length_, base_)) failed_ = true;
+  base_ += static_cast<int64_t>(length_);
+  length_ = 0;
+  state_ = State::idle;
+  return !failed_;
+}
+
+int64_t File::tell() const {
+  if (state_ == State::reading) return base_ + static_cast<int64_t>(cursor_);
+  return base_ + static_cast<int64_t>(length_);
+}
+
+bool File::seek(int64_t offset) {
+  if (fd_ < 0 || offset < 0) return false;
+  if (state_ == State::reading && offset >= base_ &&
+      offset <= base_ + static_cast<int64_t>(length_)) {
+    cursor_ = static_cast<size_t>(offset - base_);
+    return true;
+  }
+  flush();
+  state_ = State::idle;
+  base_ = offset;
+  length_ = 0;
+  cursor_ = 0;
+  return true;
+}
+
+bool File::seek_end() {
+  if (fd_ < 0) return false;
+  flush();
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return false;
+  int64_t end = st.st_size;
+  if (text_) {
+    char tail[128];
+    size_t n = static_cast<size_t>(end < 128 ? end : 128);
+    ssize_t got = pread(fd_, tail, n, end - static_cast<int64_t>(n));
+    if (got == static_cast<ssize_t>(n)) {
+      const void* eof = std::memchr(tail, kEof, n);
+      if (eof) end -= static_cast<int64_t>(n) - (static_cast<const char*>(eof) - tail);
+    }
+  }
+  state_ = State::idle;
+  base_ = end;
+  length_ = 0;
+  cursor_ = 0;
+  return true;
+}
+
+bool File::truncate(int64_t length) {
+  if (fd_ < 0) return false;
+  flush();
+  state_ = State::idle;
+  length_ = 0;
+  cursor_ = 0;
+  if (base_ > length) base_ = length;
+  return ftruncate(fd_, length) == 0;
+}
+
+// Moves the buffer on to the bytes after the ones it holds.
+bool File::refill() {
+  if (state_ != State::reading) {
+    flush();
+    state_ = State::reading;
+    length_ = 0;
+    cursor_ = 0;
+  }
+  base_ += static_cast<int64_t>(length_);
+  length_ = 0;
+  cursor_ = 0;
+  for (;;) {
+    ssize_t got = pread(fd_, buffer_.get(), kBufferSize, base_);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    length_ = static_cast<size_t>(got);
+    return true;
+  }
+}
+
+size_t File::take(char* out, size_t max, bool stop_after_lf) {
+  if (fd_ < 0) return 0;
+  size_t taken = 0;
+  while (taken < max) {
+    if (state_ != State::reading || cursor_ == length_) {
+      if (!refill()) break;
+    }
+    const char* from = buffer_.get() + cursor_;
+    size_t span = length_ - cursor_;
+    if (span > max - taken) span = max - taken;
+    if (!text_) {
+      std::memcpy(out + taken, from, span);
+      taken += span;
+      cursor_ += span;
+      continue;
+    }
+    // Text mode: the span ends after a line feed or before the end-of-file byte;
+    // CR bytes inside it are dropped, and the loop then takes more to make up for them.
+    bool line_done = false;
+    if (stop_after_lf) {
+      if (const void* lf = std::memchr(from, '\n', span)) {
+        span = static_cast<size_t>(static_cast<const char*>(lf) - from) + 1;
+        line_done = true;
+      }
+    }
+    if (const void* eof = std::memchr(from, kEof, span)) {
+      span = static_cast<size_t>(static_cast<const char*>(eof) - from);
+      line_done = true;
+    }
+    const char* end = from + span;
+    const char* p = from;
+    while (p < end) {
+      const char* cr = static_cast<const char*>(std::memchr(p, kCr, static_cast<size_t>(end - p)));
+      const char* stop = cr ? cr : end;
+      size_t n = static_cast<size_t>(stop - p);
+      std::memcpy(out + taken, p, n);
+      taken += n;
+      p = cr ? cr + 1 : end;
+    }
+    cursor_ += span;
+    if (line_done) break;
+  }
+  return taken;
+}
+
+size_t File::read_line(char* out, size_t max) { return take(out, max, true); }
+
+size_t File::read(void* out, size_t n) { return take(static_cast<char*>(out), n, false); }
+
+bool File::write(const void* data, size_t n) {
+  if (fd_ < 0 || failed_) return false;
+  const char* p = static_cast<const char*>(data);
+  const char* end = p + n;
+  if (!text_) return put(p, n);
+  while (p < end) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    const char* stop = lf ? lf : end;
+    if (!put(p, static_cast<size_t>(stop - p))) return false;
+    if (!lf) break;
+    if (!put("\r\n", 2)) return false;
+    p = lf + 1;
+  }
+  return true;
+}
+
+// Appends bytes as they stand to the write buffer, writing it out when full.
+bool File::put(const char* data, size_t n) {
+  if (state_ != State::writing) {
+    int64_t at = tell();
+    state_ = State::writing;
+    base_ = at;
+    length_ = 0;
+    cursor_ = 0;
+  }
+  while (n > 0) {
+    if (length_ == kBufferSize) {
+      if (!write_all(fd_, buffer_.get(), length_, base_)) failed_ = true;
+      base_ += static_cast<int64_t>(length_);
+      length_ = 0;
+      if (failed_) return false;
+    }
+    size_t room = kBufferSize - length_;
+    size_t k = n < room ? n : room;
+    std::memcpy(buffer_.get() + length_, data, k);
+    length_ += k;
+    data += k;
+    n -= k;
+  }
+  return true;
+}
+
+bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool rename_file(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}

@@ -1,0 +1,74 @@
+// File is one open file, read and written the DOS way. In text mode a read drops
+// every CR byte and stops for good at a 0x1A byte, and a write turns each LF into
+// CR LF; in binary mode bytes pass unchanged. Every position told or sought is a
+// byte offset on disk, CR bytes included, so seeking back to a position taken
+// before a line reads that line again.
+//
+// All reads and writes go through one large buffer of the file's own: the log is
+// the hot path of indexing, and is never read byte by byte through the C library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class File {
+ public:
+  File() = default;
+  ~File() { close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Modes as in C: "r" and "rb" read an existing file; "r+" and "r+b" read and write
+  // an existing file without emptying it; "w", "wb", "w+" and "w+b" create a file or
+  // empty an existing one. A "b" makes the file binary.
+  bool open(const std::string& path, const char* mode);
+
+  // Writes out what is buffered and closes. False when any write since the open
+  // did not reach the disk; closing a file that is not open gives true.
+  bool close();
+  bool is_open() const { return fd_ >= 0; }
+
+  // Bounded line read: takes up to `max` bytes, stopping after a line feed, which
+  // stays in `out`. A longer line is read in several parts. Gives the number of
+  // bytes taken; 0 means the end of the file (or a read error, which ends reading).
+  size_t read_line(char* out, size_t max);
+
+  // Reads up to `n` bytes (text rules apply in text mode); 0 at the end.
+  size_t read(void* out, size_t n);
+
+  // False once a write has failed; a failed write stays failed until close.
+  bool write(const void* data, size_t n);
+  bool write(std::string_view text) { return write(text.data(), text.size()); }
+
+  int64_t tell() const;
+  bool seek(int64_t offset);
+  // Text files end at the first 0x1A among their last 128 bytes, else at their
+  // length; binary files at their length.
+  bool seek_end();
+  // Writes out what is buffered and cuts the file to `length` bytes.
+  bool truncate(int64_t length);
+  bool flush();
+
+ private:
+  bool refill();
+  size_t take(char* out, size_t max, bool stop_after_lf);
+  bool put(const char* data, size_t n);
+
+  enum class State { idle, reading, writing };
+
+  int fd_ = -1;
+  bool text_ = false;
+  bool failed_ = false;
+  State state_ = State::idle;
+  std::unique_ptr<char[]> buffer_;
+  int64_t base_ = 0;  // disk offset of buffer_[0], or of the next write
+  size_t length_ = 0;  // bytes valid in buffer_ (reading) or waiting (writing)
+  size_t cursor_ = 0;  // next unread byte in buffer_ while reading
+};
+
+// Deletes or renames a file; the result says whether it worked.
+bool remove_file(const std::string& path);
+bool rename_file(const std::string& from, const std::string& to);

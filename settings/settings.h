@@ -1,0 +1,36 @@
+// The user's settings, read once at start from zeb.cfg in the program's own
+// directory, and the numbered accessor the other rooms read them through.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Each text holds at most its field's capacity less one byte (the capacities are
+// part of the settings format: editor 15, padfile and tempfile 128, quote 5, each
+// template 256).
+struct Settings {
+  std::string editor;
+  std::string padfile;
+  std::string tempfile;
+  std::string quote;
+  std::string fol_fwd, fol_in, fol_back;
+  std::string rpl_fwd, rpl_in, rpl_back;
+};
+
+extern Settings settings;
+// The last screen row the lists and the pager use; 23 unless zeb.cfg says.
+extern int16_t vsize;
+// Set from the "thread" key; nothing reads it.
+extern uint16_t thread;
+
+// The settings file's path: the program's directory and "zeb.cfg".
+std::string settings_path(const std::string& program_path);
+
+// Empties the record, sets vsize to 23 and reads the file; a missing file leaves
+// the defaults.
+void load_settings(Settings& record, const std::string& program_path);
+
+// 0 loads the settings from beside the program and gives an empty text; 1 to 3 and
+// 7 to 13 give the fields; 5 and 6 give the command lines that run the editor on
+// the PAD file and on the reply file. Any other number gives an empty text.
+std::string get_setting(int number, const std::string& program_path = {});

@@ -1,0 +1,31 @@
+#include "text/screen_line_reader.h"
+
+#include "platform/file.h"
+#include "text/sjis.h"
+
+void begin(ScreenLineReader& reader) {
+  reader.carried = 0;
+  reader.previous_length = 0;
+}
+
+bool read_screen_line(ScreenLineReader& reader, File& file, Piece& piece) {
+  size_t length = 0;
+  if (reader.carried != 0) piece.bytes[length++] = static_cast<char>(reader.carried);
+  size_t got = file.read_line(piece.bytes + length, kPieceWidth - length);
+  if (got == 0) {
+    reader.carried = 0;
+    return false;
+  }
+  length += got;
+  // A lone line feed right after an 80-byte piece is the end of that piece's line.
+  piece.counts = !(length == 1 && piece.bytes[0] == '\n' && reader.previous_length == kPieceWidth);
+  reader.previous_length = static_cast<uint16_t>(length);
+  reader.carried = 0;
+  if (length == kPieceWidth && byte_type_at({piece.bytes, length}, kPieceWidth - 1) == 1) {
+    reader.carried = static_cast<uint8_t>(piece.bytes[kPieceWidth - 1]);
+    --length;
+  }
+  piece.length = length;
+  piece.bytes[length] = 0;
+  return true;
+}
