@@ -1,0 +1,181 @@
+#include "index/group_articles.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "index/article_record.h"
+#include "index/group_record.h"
+#include "index/scan_log.h"
+#include "platform/console.h"
+#include "tests/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes an index file as the scanner would, one record per group name.
+void write_index(const std::vector<std::string>& groups) {
+  std::string bytes;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    ArticleRecord r;
+    r.live = 1;
+    r.seq = static_cast<uint16_t>(i);
+    r.number = static_cast<int16_t>(100 + i);
+    r.group = groups[i];
+    r.subject = "article " + std::to_string(i);
+    r.offset = static_cast<int32_t>(1000 * i);
+    r.lines = 5;
+    ArticleBytes b = encode(r);
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  write_bytes("zeb_temp.idx", bytes);
+  article_count = static_cast<uint16_t>(groups.size());
+}
+
+std::vector<ArticleRecord> articles() {
+  std::string bytes = read_bytes("zeb_temp.idx");
+  std::vector<ArticleRecord> out;
+  for (size_t at = 0; at < bytes.size(); at += ArticleRecord::kSize) {
+    out.push_back(decode_article(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
+  }
+  return out;
+}
+
+struct Group {
+  std::string name;
+  uint16_t count;
+  int32_t first;
+  bool operator==(const Group&) const = default;
+};
+
+void PrintTo(const Group& g, std::ostream* os) { *os << "(" << g.name << ", " << g.count << ", " << g.first << ")"; }
+
+std::vector<Group> groups() {
+  std::string bytes = read_bytes("ng_list.idx");
+  std::vector<Group> out;
+  for (size_t at = 0; at < bytes.size(); at += GroupRecord::kSize) {
+    GroupRecord g = decode_group(reinterpret_cast<const unsigned char*>(bytes.data() + at));
+    out.push_back({g.name, g.count, g.first});
+  }
+  return out;
+}
+
+TEST(GroupArticles, GathersEachGroupInTheOrderOfItsFirstArticle) {
+  ScratchDir dir;
+  write_index({"A", "B", "A", "C", "B"});
+  std::string before = read_bytes("zeb_temp.idx");
+  group_articles();
+  EXPECT_EQ(groups(), (std::vector<Group>{{"A", 2, 0}, {"B", 2, 788}, {"C", 1, 1576}}));
+  EXPECT_EQ(last_group_index, 2);
+  std::vector<uint16_t> seqs;
+  for (const ArticleRecord& r : articles()) seqs.push_back(r.seq);
+  EXPECT_EQ(seqs, (std::vector<uint16_t>{0, 2, 1, 4, 3}));
+  // The records themselves are unchanged, live mark included.
+  std::string after = read_bytes("zeb_temp.idx");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(394, 394), before.substr(2 * 394, 394));
+  EXPECT_FALSE(fs::exists("temp.idx"));
+}
+
+TEST(GroupArticles, NamesCompareByteForByte) {
+  ScratchDir dir;
+  write_index({"fj.rec", "FJ.REC", "fj.rec.rail", "", "fj.rec", "", "fj.re"});
+  group_articles();
+  EXPECT_EQ(groups(), (std::vector<Group>{{"fj.rec", 2, 0},
+                                          {"FJ.REC", 1, 788},
+                                          {"fj.rec.rail", 1, 1182},
+                                          {"", 2, 1576},
+                                          {"fj.re", 1, 2364}}));
+  EXPECT_EQ(last_group_index, 4);
+}
+
+TEST(GroupArticles, OneGroupKeepsTheFileAsItWas) {
+  ScratchDir dir;
+  write_index(std::vector<std::string>(30, "fj.only"));
+  std::string before = read_bytes("zeb_temp.idx");
+  group_articles();
+  EXPECT_EQ(read_bytes("zeb_temp.idx"), before);
+  EXPECT_EQ(groups(), (std::vector<Group>{{"fj.only", 30, 0}}));
+  EXPECT_EQ(last_group_index, 0);
+}
+
+TEST(GroupArticles, ManyInterleavedGroups) {
+  // More groups than records fit the pending room, and big groups beside them.
+  ScratchDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 40000; ++i) names.push_back(i % 3 == 0 ? "big" : "g" + std::to_string(i % 12000));
+  write_index(names);
+  group_articles();
+  std::vector<Group> list = groups();
+  ASSERT_EQ(list.size(), std::set<std::string>(names.begin(), names.end()).size());
+  EXPECT_EQ(list[0], (Group{"big", 13334, 0}));
+  std::vector<ArticleRecord> r = articles();
+  ASSERT_EQ(r.size(), names.size());
+  size_t at = 0;
+  for (const Group& g : list) {
+    ASSERT_EQ(g.first, static_cast<int32_t>(at * 394)) << g.name;
+    for (uint16_t k = 0; k < g.count; ++k, ++at) {
+      ASSERT_EQ(r[at].group, g.name);
+      if (k > 0) {
+        ASSERT_LT(r[at - 1].seq, r[at].seq);  // log order within the group
+      }
+    }
+  }
+}
+
+TEST(GroupArticles, CountsOfMoreThan32767AreUnsigned) {
+  ScratchDir dir;
+  write_index(std::vector<std::string>(40000, "huge"));
+  group_articles();
+  EXPECT_EQ(groups(), (std::vector<Group>{{"huge", 40000, 0}}));
+}
+
+// Runs the pass in a child process with the console going to a file, and gives
+// what the console showed.
+std::string failing_pass_output() {
+  EXPECT_EXIT(
+      {
+        int fd = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        console_init(-1, fd);
+        group_articles();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "");
+  return read_bytes("console.out");
+}
+
+TEST(GroupArticlesDeathTest, EachFileThatCannotBeOpenedEndsTheProgram) {
+  ScratchDir dir;
+  // "idx_fpファイルがオープンできません"
+  EXPECT_EQ(failing_pass_output(),
+            "idx_fp\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
+  EXPECT_FALSE(fs::exists("ng_list.idx"));
+
+  write_index({"A", "B"});
+  std::string index = read_bytes("zeb_temp.idx");
+  fs::create_directory("ng_list.idx");
+  // "テンポラリーファイルがオープンできません"
+  EXPECT_EQ(failing_pass_output(),
+            "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93"
+            "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
+  EXPECT_EQ(read_bytes("zeb_temp.idx"), index);
+  EXPECT_FALSE(fs::exists("temp.idx"));
+
+  fs::remove("ng_list.idx");
+  fs::create_directory("temp.idx");
+  // "テンポラリファイルがオープンできません": no long-vowel mark
+  EXPECT_EQ(failing_pass_output(),
+            "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93"
+            "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
+  EXPECT_EQ(read_bytes("zeb_temp.idx"), index);
+  EXPECT_TRUE(fs::exists("ng_list.idx"));
+  EXPECT_EQ(fs::file_size("ng_list.idx"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+#include "index/scan_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "index/article_record.h"
+#include "tests/scratch_dir.h"
+
+namespace {
+
+// Scans a log written from `text` (LF line ends turned into CR LF unless `lf`)
+// and gives the records of the index file.
+std::vector<ArticleRecord> scan(std::string text, bool lf = false) {
+  if (!lf) {
+    std::string crlf;
+    for (char c : text) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    text = crlf;
+  }
+  write_bytes("log.txt", text);
+  scan_log("log.txt");
+  std::string bytes = read_bytes("zeb_temp.idx");
+  EXPECT_EQ(bytes.size() % ArticleRecord::kSize, 0u);
+  std::vector<ArticleRecord> records;
+  for (size_t at = 0; at + ArticleRecord::kSize <= bytes.size(); at += ArticleRecord::kSize) {
+    records.push_back(decode_article(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
+  }
+  EXPECT_EQ(article_count, records.size());
+  return records;
+}
+
+std::string s(size_t n, char c = 'a') { return std::string(n, c); }
+
+const std::string kArticle =
+    "=== <101> fj.rec.rail, 95/01/02 00:00:00\n"
+    "From:    Taro <taro@example.jp>\n"
+    "Subject: trains\n"
+    "---\n"
+    "one\n"
+    "two\n"
+    "three\n";
+
+TEST(ScanLog, WritesTheRecordByteForByte) {
+  ScratchDir dir;
+  write_bytes("log.txt",
+              "preamble\r\n"
+              "=== <258> fj.test, x\r\n"
+              "From:    a@b (A)\r\n"
+              "Subject: s\r\n"
+              "Message-Id:   <m@b>\r\n"
+              "---\r\n"
+              "body\r\n");
+  scan_log("log.txt");
+  ArticleBytes want{};
+  auto put = [&](size_t at, std::string_view text) { text.copy(reinterpret_cast<char*>(&want[at]), text.size()); };
+  want[0] = 1;                       // live
+  want[4] = 0x02, want[5] = 0x01;    // number 258, little-endian
+  put(6, "fj.test");
+  put(46, "a@b");
+  put(126, "a@b (A)");
+  put(226, "s");
+  put(306, "<m@b>");
+  want[386] = 10;                    // offset: after "preamble\r\n"
+  want[390] = 6;                     // lines
+  std::string bytes = read_bytes("zeb_temp.idx");
+  ASSERT_EQ(bytes.size(), want.size());
+  EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(want.data()), want.size()));
+}
+
+TEST(ScanLog, RecordsEachArticleWithItsPlaceAndCount) {
+  ScratchDir dir;
+  std::vector<ArticleRecord> r = scan(
+      "lines before the first article\n"
+      "are no article\n" +
+      kArticle +
+      "=== <102> fj.comp\n"
+      "Message-Id:   <x@y>\n"
+      "---\n"
+      "=== <103> fj.rec.rail\n"
+      "---------------------\n"
+      "last line without a line feed");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].seq, 0);
+  EXPECT_EQ(r[0].live, 1);
+  EXPECT_EQ(r[0].number, 101);
+  EXPECT_EQ(r[0].group, "fj.rec.rail");
+  EXPECT_EQ(r[0].from, "Taro <taro@example.jp>");
+  EXPECT_EQ(r[0].address, "taro@example.jp");
+  EXPECT_EQ(r[0].subject, "trains");
+  EXPECT_EQ(r[0].message_id, "");
+  EXPECT_EQ(r[0].offset, 48);  // CR bytes included
+  EXPECT_EQ(r[0].lines, 7);    // separator, two headers, "---", three body lines
+  EXPECT_EQ(r[1].seq, 1);
+  EXPECT_EQ(r[1].message_id, "<x@y>");
+  EXPECT_EQ(r[1].lines, 3);    // an empty body
+  EXPECT_EQ(r[1].offset, r[0].offset + static_cast<int32_t>(kArticle.size() + 7));
+  EXPECT_EQ(r[2].lines, 3);    // the last line counts without its line feed
+}
+
+TEST(ScanLog, LinesThatAreNoArticleEndTheBodyBefore) {
+  ScratchDir dir;
+  std::vector<ArticleRecord> r = scan(kArticle +
+                                      "=== <5> inbox, mail from x\n"
+                                      "=== <9> fj.rec.rail\n"  // swallowed: no separator is looked at before the next one
+                                      "---\n" +
+                                      kArticle +
+                                      "=== <7> fj.x (deleted)\n"
+                                      "text\n" +
+                                      kArticle +
+                                      "=== end of log\n"
+                                      "=== <8> g\n"
+                                      "---\n");
+  ASSERT_EQ(r.size(), 5u);
+  for (int i : {0, 2, 3}) EXPECT_EQ(r[i].lines, 7) << i;
+  EXPECT_EQ(r[1].number, 9);  // the separator right after the non-article line still opens one
+  EXPECT_EQ(r[4].number, 8);
+}
+
+TEST(ScanLog, CancelledArticlesTakeNoRecord) {
+  ScratchDir dir;
+  std::vector<ArticleRecord> r = scan(kArticle +
+                                      "=== <102> fj.rec.rail\n"
+                                      "Subject: oops\n"
+                                      "\x81\xA6\x83L\x83\x83\x83\x93\x83Z\x83\x8B\n"
+                                      "---\n"
+                                      "body\n" +
+                                      kArticle);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].seq, 1);
+  EXPECT_EQ(r[1].number, 101);
+}
+
+TEST(ScanLog, HeaderBlocks) {
+  ScratchDir dir;
+  std::vector<ArticleRecord> r = scan(
+      "=== <1> g\n"
+      "From: one blank <x@y>\n"
+      "FROM:    capitals <x@y>\n"
+      "Subject: first\n"
+      "From:    first@x\n"
+      "Subject: second\n"
+      "From:    Second <second@x>\n"
+      "X-Long: " + s(112) + "\n"    // 120 bytes: one line, though two rows
+      "X-Longer: " + s(290) + "\n"  // read in two parts: two lines
+      "---\n"
+      "body\n"
+      // No "---": the header block runs on over the next separator.
+      "=== <2> g\n"
+      "Subject: two\n"
+      "=== <3> g\n"
+      "Subject: three\n"
+      "---\n"
+      "body\n"
+      "=== <4> g\n"
+      "Subject: the log ends in the header\n");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].subject, "second");
+  EXPECT_EQ(r[0].from, "Second <second@x>");
+  EXPECT_EQ(r[0].address, "second@x");
+  EXPECT_EQ(r[0].lines, 1 + 10 + 1);
+  EXPECT_EQ(r[1].number, 2);
+  EXPECT_EQ(r[1].subject, "three");
+  EXPECT_EQ(r[1].lines, 1 + 4 + 1);
+  EXPECT_EQ(r[2].lines, 2);
+}
+
+TEST(ScanLog, BodiesCountInScreenLines) {
+  ScratchDir dir;
+  const std::string kanji = "\x8A\xBF";
+  std::vector<ArticleRecord> r = scan(
+      "=== <1> g\n---\n" + s(80) + "\n" +    // 1: its line feed alone does not count
+      s(81) + "\n" +                          // 2
+      s(79) + kanji + "\n" +                  // 2: the character moves to the next row
+      s(79) + "\n\n" +                        // 1: the empty line after 80 bytes is the line end
+      "\n" +                                  // 1
+      s(79) + "x" + "=== <9> g\n" +           // 1, then a piece that begins with "=== "
+      "=== <2> g\n---\n");
+  ASSERT_GE(r.size(), 2u);
+  EXPECT_EQ(r[0].lines, 2 + 8);
+}
+
+TEST(ScanLog, TextsAreCutToTheirFieldsAtACharacterBoundary) {
+  ScratchDir dir;
+  const std::string kanji = "\x8A\xBF";
+  std::string group = s(38) + kanji + "xyz";  // the character would straddle byte 39
+  std::string subject = s(78) + kanji;        // the character would straddle byte 79
+  std::string from = s(95) + " <" + s(90) + "@example.jp>";
+  std::vector<ArticleRecord> r = scan("=== <1> " + group + ", x\n"
+                                      "Subject: " + subject + "\n"
+                                      "From:    " + from + "\n"
+                                      "---\n"
+                                      "=== <1>\n"          // nothing after ">"
+                                      "From:    Nobody\n"  // no "@"
+                                      "---\n");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].group, s(38));
+  EXPECT_EQ(r[0].subject, s(78));
+  EXPECT_EQ(r[0].from, s(95) + " <" + s(2));
+  EXPECT_EQ(r[0].address, s(79));
+  EXPECT_EQ(r[1].group, "");
+  EXPECT_EQ(r[1].address, "");
+}
+
+TEST(ScanLog, AnArticleOfMoreThan32767LinesCountsAsTheMost) {
+  ScratchDir dir;
+  std::string body;
+  for (int i = 0; i < 40000; ++i) body += "x\n";
+  std::vector<ArticleRecord> r = scan("=== <1> g\n---\n" + body + kArticle, true);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].lines, 32767);
+  EXPECT_EQ(r[1].lines, 7);
+}
+
+TEST(ScanLog, RecordsAtMost65535Articles) {
+  ScratchDir dir;
+  std::string log;
+  for (int i = 0; i < 65537; ++i) log += "=== <1> g\n---\n";
+  std::vector<ArticleRecord> r = scan(log, true);
+  ASSERT_EQ(r.size(), 65535u);
+  EXPECT_EQ(r.back().seq, 65534);
+  EXPECT_EQ(article_count, 65535);
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/scratch_dir.h"
+
+namespace {
+
+// Every bounded line read of a file, in order.
+std::vector<std::string> lines_of(const std::string& path, size_t max, const char* mode = "r") {
+  File f;
+  EXPECT_TRUE(f.open(path, mode));
+  std::vector<std::string> lines;
+  char buf[300];
+  while (size_t n = f.read_line(buf, max)) lines.emplace_back(buf, n);
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextFile, ReadsDropCrAndStopAtTheEndOfFileByte) {
+  ScratchDir dir;
+  struct Case {
+    std::string bytes;
+    size_t max;
+    Lines lines;
+  } cases[] = {
+      {"ab\r\ncd\r\n", 255, {"ab\n", "cd\n"}},
+      {"ab\ncd", 255, {"ab\n", "cd"}},          // last line without a line feed
+      {"a\rb\r\r\nc", 255, {"ab\n", "c"}},      // CR dropped wherever it stands
+      {"ab\r\n\x1A" "cd\r\n", 255, {"ab\n"}},   // nothing after 0x1A is read
+      {"ab\x1A\ncd", 255, {"ab"}},
+      {"\x1A", 255, {}},
+      {"abcdef\n", 3, {"abc", "def", "\n"}},    // a long line in parts
+      {"abc\r\n", 3, {"abc", "\n"}},            // the line feed of a full part reads alone
+      {"a\r\r\rbc\n", 3, {"abc", "\n"}},        // CRs do not take room in a part
+      {"", 255, {}},
+  };
+  for (const Case& c : cases) {
+    write_bytes(dir / "f.txt", c.bytes);
+    EXPECT_EQ(lines_of("f.txt", c.max), c.lines) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(TextFile, PositionsAreDiskOffsetsThatReadTheSameLineAgain) {
+  ScratchDir dir;
+  write_bytes(dir / "f.txt", "one\r\ntwo\r\n\r\nthree\r\n");
+  File f;
+  ASSERT_TRUE(f.open("f.txt", "r"));
+  char buf[256];
+  std::vector<int64_t> starts;
+  Lines lines;
+  for (;;) {
+    starts.push_back(f.tell());
+    size_t n = f.read_line(buf, 255);
+    if (n == 0) break;
+    lines.emplace_back(buf, n);
+  }
+  EXPECT_EQ(starts, (std::vector<int64_t>{0, 5, 10, 12, 19}));
+  for (size_t i = lines.size(); i-- > 0;) {  // backwards, so seeks leave the buffer too
+    ASSERT_TRUE(f.seek(starts[i]));
+    ASSERT_EQ(f.read_line(buf, 255), lines[i].size());
+    EXPECT_EQ(std::string(buf, lines[i].size()), lines[i]);
+  }
+}
+
+TEST(TextFile, PositionsHoldAcrossTheBuffer) {
+  // Lines long enough to cross the file's own buffer several times.
+  ScratchDir dir;
+  std::string bytes;
+  std::vector<int64_t> starts;
+  for (int i = 0; i < 5000; ++i) {
+    starts.push_back(static_cast<int64_t>(bytes.size()));
+    bytes += std::string(40 + i % 97, static_cast<char>('a' + i % 26)) + "\r\n";
+  }
+  write_bytes(dir / "f.txt", bytes);
+  File f;
+  ASSERT_TRUE(f.open("f.txt", "r"));
+  char buf[256];
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(f.tell(), starts[i]);
+    ASSERT_EQ(f.read_line(buf, 255), static_cast<size_t>(41 + i % 97));
+  }
+  for (int i : {4999, 0, 2500, 17}) {
+    f.seek(starts[i]);
+    ASSERT_EQ(f.read_line(buf, 255), static_cast<size_t>(41 + i % 97));
+    EXPECT_EQ(buf[0], static_cast<char>('a' + i % 26));
+  }
+}
+
+TEST(TextFile, SeekToTheEndLandsOnAnEndOfFileByteNearTheEnd) {
+  ScratchDir dir;
+  struct Case {
+    std::string bytes;
+    int64_t end;
+  } cases[] = {
+      {"abc\r\n", 5},
+      {"abc\r\n\x1A", 5},
+      {"ab\x1A" "c\x1A", 2},  // the first 0x1A among the last 128 bytes
+      {"\x1A" + std::string(128, 'x'), 129},  // too far from the end to count
+      {"\x1A" + std::string(127, 'x'), 0},
+      {"", 0},
+  };
+  for (const Case& c : cases) {
+    write_bytes(dir / "f.txt", c.bytes);
+    File f;
+    ASSERT_TRUE(f.open("f.txt", "r+"));
+    ASSERT_TRUE(f.seek_end());
+    EXPECT_EQ(f.tell(), c.end) << testing::PrintToString(c.bytes);
+  }
+  write_bytes(dir / "f.bin", "ab\x1A");
+  File b;
+  ASSERT_TRUE(b.open("f.bin", "rb"));
+  b.seek_end();
+  EXPECT_EQ(b.tell(), 3);  // binary files end at their length
+}
+
+TEST(TextFile, WritesTurnLineFeedsIntoCrLf) {
+  ScratchDir dir;
+  {
+    File f;
+    ASSERT_TRUE(f.open("out.txt", "w"));
+    EXPECT_TRUE(f.write("a\nb\n\nc"));
+    EXPECT_EQ(f.tell(), 9);
+    EXPECT_TRUE(f.close());
+  }
+  EXPECT_EQ(read_bytes(dir / "out.txt"), "a\r\nb\r\n\r\nc");
+  {
+    // Appending over the 0x1A that ends a text file.
+    write_bytes(dir / "pad.txt", "old\r\n\x1A");
+    File f;
+    ASSERT_TRUE(f.open("pad.txt", "r+"));
+    f.seek_end();
+    f.write("new\n");
+    EXPECT_TRUE(f.close());
+  }
+  EXPECT_EQ(read_bytes(dir / "pad.txt"), "old\r\nnew\r\n");
+}
+
+TEST(BinaryFile, PassesBytesUnchanged) {
+  ScratchDir dir;
+  std::string bytes("a\r\n\x1A\0b\n", 7);
+  {
+    File f;
+    ASSERT_TRUE(f.open("f.bin", "wb"));
+    f.write(bytes);
+    ASSERT_TRUE(f.close());
+  }
+  EXPECT_EQ(read_bytes(dir / "f.bin"), bytes);
+  File f;
+  ASSERT_TRUE(f.open("f.bin", "r+b"));
+  char buf[16];
+  EXPECT_EQ(f.read(buf, sizeof buf), bytes.size());
+  EXPECT_EQ(std::string(buf, bytes.size()), bytes);
+  // Write in the middle, then read on: the two share one buffer.
+  f.seek(1);
+  f.write("XY", 2);
+  EXPECT_EQ(f.read(buf, 2), 2u);
+  EXPECT_EQ(std::string(buf, 2), std::string("\x1A\0", 2));
+  ASSERT_TRUE(f.close());
+  EXPECT_EQ(read_bytes(dir / "f.bin"), std::string("aXY\x1A\0b\n", 7));
+}
+
+TEST(File, OpenModes) {
+  ScratchDir dir;
+  File f;
+  EXPECT_FALSE(f.open("missing", "r"));
+  EXPECT_FALSE(f.open("missing", "r+"));
+  EXPECT_FALSE(f.open(".", "w"));  // a directory is no file
+  write_bytes(dir / "keep", "text");
+  ASSERT_TRUE(f.open("keep", "r+"));
+  f.close();
+  EXPECT_EQ(read_bytes(dir / "keep"), "text");
+  ASSERT_TRUE(f.open("keep", "w"));
+  f.close();
+  EXPECT_EQ(read_bytes(dir / "keep"), "");
+}
+
+TEST(File, AFailedWriteIsReportedAndTruncateCutsBack) {
+  ScratchDir dir;
+  File full;
+  ASSERT_TRUE(full.open("/dev/full", "r+"));
+  full.write(std::string(200 * 1024, 'x'));  // more than the buffer holds
+  EXPECT_FALSE(full.write("more"));
+  EXPECT_FALSE(full.close());
+
+  write_bytes(dir / "f.txt", "keep this\r\nand not this\r\n");
+  File f;
+  ASSERT_TRUE(f.open("f.txt", "r+"));
+  EXPECT_TRUE(f.truncate(11));
+  f.close();
+  EXPECT_EQ(read_bytes(dir / "f.txt"), "keep this\r\n");
+}
+
+}  // namespace
