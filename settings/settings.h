@@ -7,14 +7,17 @@
 
 // Each text holds at most its field's capacity less one byte (the capacities are
 // part of the settings format: editor 15, padfile and tempfile 128, quote 5, each
-// template 256).
+// template 256); a longer value is cut at a character boundary. The braces let a
+// record name only the fields it sets, Settings{.quote = "> "}, without warnings.
 struct Settings {
-  std::string editor;
-  std::string padfile;
-  std::string tempfile;
-  std::string quote;
-  std::string fol_fwd, fol_in, fol_back;
-  std::string rpl_fwd, rpl_in, rpl_back;
+  std::string editor{};
+  std::string padfile{};
+  std::string tempfile{};
+  std::string quote{};
+  std::string fol_fwd{}, fol_in{}, fol_back{};
+  std::string rpl_fwd{}, rpl_in{}, rpl_back{};
+
+  bool operator==(const Settings&) const = default;
 };
 
 extern Settings settings;
@@ -32,5 +35,6 @@ void load_settings(Settings& record, const std::string& program_path);
 
 // 0 loads the settings from beside the program and gives an empty text; 1 to 3 and
 // 7 to 13 give the fields; 5 and 6 give the command lines that run the editor on
-// the PAD file and on the reply file. Any other number gives an empty text.
+// the PAD file and on the reply file, for /bin/sh -c: the editor as written, a
+// blank and the path quoted as one word. Any other number gives an empty text.
 std::string get_setting(int number, const std::string& program_path = {});
