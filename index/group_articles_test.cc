@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -142,6 +143,7 @@ std::string failing_pass_output() {
   EXPECT_EXIT(
       {
         int fd = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        setenv("LC_ALL", "C", 1);  // the messages' own bytes, unconverted
         console_init(-1, fd);
         group_articles();
         std::exit(0);

@@ -1,65 +1,395 @@
-// First cut of the console: plain output, no conversion, no raw keys yet.
+// The console on a POSIX terminal: output written at once, raw keys, the
+// terminal put back on every way out, and the signals that end, stop, continue
+// or resize the program.
 #include "platform/console.h"
 
-#include <cerrno>
-#include <string>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/charset.h"
+#include "platform/keys.h"
 
 namespace {
 
-int out_fd = 1;
-int in_fd = 0;
+// Terminals send the bytes of one key's sequence together; a byte that comes
+// later than this after an ESC belongs to the next key.
+constexpr int kSequenceGapMs = 50;
 
-void write_all(std::string_view bytes) {
+int console_in = 0;
+int console_out = 1;
+bool console_in_is_terminal = false;
+termios console_saved{};  // the terminal as console_init found it
+// Read by the SIGQUIT handler.
+volatile sig_atomic_t console_raw_on = 0;
+bool console_started = false;  // the screens want raw keys
+bool console_paused = false;   // another program has the terminal
+// Null: bytes pass unchanged.
+std::unique_ptr<Charset> console_charset;
+
+volatile sig_atomic_t console_end_signal = 0;
+volatile sig_atomic_t console_stop_pending = 0;
+volatile sig_atomic_t console_continued = 0;
+volatile sig_atomic_t console_resized = 0;
+
+// Bytes read ahead by the key reader and given back.
+unsigned char console_pushed[8];
+int console_pushed_count = 0;
+
+struct RedrawLayer {
+  const RedrawScope* owner;
+  std::function<void()> draw;
+  bool overlay;
+};
+
+std::vector<RedrawLayer>& console_layers() {
+  static std::vector<RedrawLayer> layers;
+  return layers;
+}
+
+// ---- Output -------------------------------------------------------------
+
+void console_write_all(std::string_view bytes) {
   const char* p = bytes.data();
   size_t n = bytes.size();
   while (n > 0) {
-    ssize_t done = ::write(out_fd, p, n);
+    ssize_t done = ::write(console_out, p, n);
     if (done < 0) {
       if (errno == EINTR) continue;
-      return;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        pollfd ready{console_out, POLLOUT, 0};
+        ::poll(&ready, 1, -1);
+        continue;
+      }
+      return;  // the terminal is gone; nothing more can be shown
     }
     p += done;
     n -= static_cast<size_t>(done);
   }
 }
 
-}  // namespace
-
-void console_init(int in, int out) {
-  in_fd = in;
-  out_fd = out;
-}
-
-void console_write(std::string_view bytes) { write_all(bytes); }
-
-void console_write_text(std::string_view bytes) {
-  std::string safe(bytes);
-  for (char& c : safe) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u == '\t') c = ' ';
-    else if (u < 0x20 || u == 0x7F) c = '?';
+void console_put(std::string_view bytes, bool trusted) {
+  if (!console_charset && trusted) {
+    console_write_all(bytes);
+    return;
   }
-  write_all(safe);
+  static Charset passing;
+  std::string shown;
+  shown.reserve(bytes.size() + bytes.size() / 2);
+  (console_charset ? *console_charset : passing).convert(bytes, trusted, shown);
+  console_write_all(shown);
 }
 
-void console_start() {}
-void console_restore() {}
-void console_pause() {}
-void console_resume() {}
-int console_rows() { return 0; }
+// ---- Raw mode -----------------------------------------------------------
 
-unsigned char console_read_byte() {
-  unsigned char c;
+void console_set_terminal(const termios& modes) {
+  while (::tcsetattr(console_in, TCSADRAIN, &modes) < 0 && errno == EINTR) {
+  }
+}
+
+void console_raw_enter() {
+  if (!console_in_is_terminal) return;
+  termios raw = console_saved;
+  // Each key arrives as the bytes it sends: Enter as 0x0D, Ctrl-S, Ctrl-Q,
+  // Ctrl-V and Ctrl-O as themselves, bytes from 0x80 whole. ISIG stays, so that
+  // Ctrl-C and Ctrl-Z still raise their signals, and output is processed as
+  // before, so that "\n" still starts the next row at column 1.
+  raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | IXANY | ISTRIP);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  console_set_terminal(raw);
+  console_raw_on = 1;
+}
+
+void console_raw_leave() {
+  if (!console_in_is_terminal || !console_raw_on) return;
+  console_set_terminal(console_saved);
+  console_raw_on = 0;
+}
+
+// ---- Signals ------------------------------------------------------------
+
+void console_on_end(int signo) {
+  if (console_end_signal == 0) console_end_signal = signo;
+}
+void console_on_stop(int) { console_stop_pending = 1; }
+void console_on_continue(int) { console_continued = 1; }
+void console_on_resize(int) { console_resized = 1; }
+
+// Ctrl-\ ends the program at once, as it does every program, but not with the
+// terminal left raw.
+void console_on_quit(int signo) {
+  if (console_raw_on) ::tcsetattr(console_in, TCSANOW, &console_saved);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signo, &action, nullptr);
+  ::raise(signo);
+}
+
+// No SA_RESTART: a signal must wake the key wait.
+void console_set_action(int signo, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  ::sigaction(signo, &action, nullptr);
+}
+
+// The signals whose flags the key wait acts on.
+sigset_t console_watched() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signo);
+  return set;
+}
+
+bool console_signal_pending() {
+  if (console_end_signal != 0) return true;
+  if (console_paused) return false;
+  return console_stop_pending || console_continued || console_resized;
+}
+
+void console_redraw() {
+  const std::vector<RedrawLayer>& layers = console_layers();
+  size_t base = layers.size();
+  while (base > 0 && layers[base - 1].overlay) --base;
+  if (base > 0) --base;  // the screen under the overlays
+  // Copied, so that a drawing that opens or closes a scope cannot pull the list
+  // from under the loop.
+  std::vector<std::function<void()>> draws;
+  for (size_t i = base; i < layers.size(); ++i) draws.push_back(layers[i].draw);
+  for (const auto& draw : draws) draw();
+}
+
+// Ctrl-Z: the process stops as any terminal program does, with the terminal as
+// the shell expects it, and takes the terminal back when it is continued.
+void console_suspend() {
+  console_raw_leave();
+  console_set_action(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+  console_set_action(SIGTSTP, console_on_stop);
+  console_continued = 0;
+  if (console_started) console_raw_enter();
+}
+
+// Called where a key is awaited, the only place where the screen may be drawn
+// again.
+void console_act_on_signals() {
+  if (console_end_signal != 0) throw EndRequest{128 + console_end_signal};
+  if (console_paused) return;
+  bool redraw = false;
+  if (console_stop_pending) {
+    console_stop_pending = 0;
+    console_suspend();
+    redraw = true;
+  }
+  if (console_continued) {
+    // Stopped and continued from outside (SIGSTOP, kill -CONT): whatever ran
+    // meanwhile may have changed the terminal's modes and its screen.
+    console_continued = 0;
+    if (console_started) console_raw_enter();
+    redraw = true;
+  }
+  if (console_resized) {
+    console_resized = 0;
+    redraw = true;
+  }
+  if (redraw) console_redraw();
+}
+
+// ---- Key bytes ----------------------------------------------------------
+
+int console_take_pushed() {
+  if (console_pushed_count == 0) return -1;
+  unsigned char byte = console_pushed[0];
+  for (int i = 1; i < console_pushed_count; ++i) console_pushed[i - 1] = console_pushed[i];
+  --console_pushed_count;
+  return byte;
+}
+
+// The key wait: sleeps until a byte comes, acting on each signal that arrives
+// meanwhile. The signals are blocked from the check of their flags until ppoll
+// has begun to wait, so that one arriving in between still wakes it.
+unsigned char console_wait_byte() {
+  const sigset_t watched = console_watched();
   for (;;) {
-    ssize_t n = ::read(in_fd, &c, 1);
-    if (n == 1) return c;
-    if (n < 0 && errno == EINTR) continue;
+    console_act_on_signals();
+    int pushed = console_take_pushed();
+    if (pushed >= 0) return static_cast<unsigned char>(pushed);
+    if (console_in < 0) throw EndRequest{0};
+
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, &watched, &before);
+    if (console_signal_pending()) {
+      ::sigprocmask(SIG_SETMASK, &before, nullptr);
+      continue;
+    }
+    pollfd ready{console_in, POLLIN, 0};
+    int polled = ::ppoll(&ready, 1, nullptr, &before);
+    int poll_error = errno;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    if (polled < 0) {
+      if (poll_error == EINTR || poll_error == EAGAIN) continue;
+      throw EndRequest{0};
+    }
+    if (polled == 0) continue;
+    if (ready.revents & POLLNVAL) throw EndRequest{0};
+
+    unsigned char byte;
+    ssize_t n = ::read(console_in, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    // End of input or a hard error: the terminal is gone.
     throw EndRequest{0};
   }
 }
 
-void console_check_signals() {}
+long console_now_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
+}
 
-RedrawScope::RedrawScope(std::function<void()>, bool) {}
-RedrawScope::~RedrawScope() {}
+// A byte that follows within the gap of one sequence, or -1. The end of input
+// counts as no byte here; the next key wait meets it again and ends.
+int console_byte_soon() {
+  int pushed = console_take_pushed();
+  if (pushed >= 0) return pushed;
+  if (console_in < 0) return -1;
+  const long deadline = console_now_ms() + kSequenceGapMs;
+  for (;;) {
+    long left = deadline - console_now_ms();
+    pollfd ready{console_in, POLLIN, 0};
+    int polled = ::poll(&ready, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return -1;
+    unsigned char byte;
+    ssize_t n = ::read(console_in, &byte, 1);
+    if (n == 1) return byte;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+class ConsoleKeyBytes final : public KeyBytes {
+ public:
+  unsigned char next() override { return console_wait_byte(); }
+  int next_soon() override { return console_byte_soon(); }
+  void push_back(unsigned char byte) override {
+    if (console_pushed_count == static_cast<int>(sizeof console_pushed)) return;
+    for (int i = console_pushed_count; i > 0; --i) console_pushed[i] = console_pushed[i - 1];
+    console_pushed[0] = byte;
+    ++console_pushed_count;
+  }
+};
+
+}  // namespace
+
+// ---- The interface ------------------------------------------------------
+
+void console_init(int in_fd, int out_fd) {
+  std::setlocale(LC_CTYPE, "");
+  auto charset = std::make_unique<Charset>(nl_langinfo(CODESET));
+  if (charset->passes_through()) charset.reset();
+  console_charset = std::move(charset);
+
+  console_in = in_fd;
+  console_out = out_fd;
+  console_in_is_terminal = in_fd >= 0 && ::isatty(in_fd) && ::tcgetattr(in_fd, &console_saved) == 0;
+  console_raw_on = 0;
+  console_started = false;
+  console_paused = false;
+  console_end_signal = 0;
+  console_stop_pending = 0;
+  console_continued = 0;
+  console_resized = 0;
+  console_pushed_count = 0;
+
+  for (int signo : {SIGINT, SIGTERM, SIGHUP}) console_set_action(signo, console_on_end);
+  console_set_action(SIGQUIT, console_on_quit);
+  static bool registered = false;
+  if (!registered) {
+    std::atexit(console_restore);
+    registered = true;
+  }
+}
+
+void console_write(std::string_view bytes) { console_put(bytes, true); }
+
+void console_write_text(std::string_view bytes) { console_put(bytes, false); }
+
+void console_start() {
+  console_started = true;
+  console_set_action(SIGTSTP, console_on_stop);
+  console_set_action(SIGCONT, console_on_continue);
+  console_set_action(SIGWINCH, console_on_resize);
+  console_raw_enter();
+}
+
+void console_restore() {
+  console_raw_leave();
+  console_started = false;
+}
+
+void console_pause() {
+  console_raw_leave();
+  // The other program handles Ctrl-Z itself, and this one stops with it as a
+  // job of the shell.
+  if (console_started) console_set_action(SIGTSTP, SIG_DFL);
+  console_paused = true;
+}
+
+void console_resume() {
+  // The caller draws its screen again anyway.
+  console_stop_pending = 0;
+  console_continued = 0;
+  console_resized = 0;
+  console_paused = false;
+  if (!console_started) return;
+  console_set_action(SIGTSTP, console_on_stop);
+  console_raw_enter();
+}
+
+int console_rows() {
+  for (int fd : {console_out, console_in}) {
+    winsize size{};
+    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+  }
+  return 0;
+}
+
+unsigned char console_read_byte() {
+  ConsoleKeyBytes bytes;
+  return keys_read(bytes);
+}
+
+void console_check_signals() {
+  if (console_end_signal != 0) throw EndRequest{128 + console_end_signal};
+}
+
+RedrawScope::RedrawScope(std::function<void()> draw, bool overlay) {
+  console_layers().push_back({this, std::move(draw), overlay});
+}
+
+RedrawScope::~RedrawScope() {
+  std::vector<RedrawLayer>& layers = console_layers();
+  for (size_t i = layers.size(); i > 0; --i) {
+    if (layers[i - 1].owner == this) {
+      layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      return;
+    }
+  }
+}

@@ -14,31 +14,43 @@ struct EndRequest {
   int status;
 };
 
-// Reads the locale's character set and catches the terminating signals. Called
-// once, first thing; the descriptors are the console's input and output.
+// Reads the locale's character set, keeps the terminal's modes to put back and
+// catches the terminating signals. Called first thing; the descriptors are the
+// console's input and output. Calling it again starts the console afresh (the
+// tests put it on one pseudo-terminal after another).
 void console_init(int in_fd = 0, int out_fd = 1);
 
-// The program's own texts and escape sequences.
+// The program's own texts and escape sequences: control bytes pass as they are,
+// the Shift-JIS is converted as text's is.
 void console_write(std::string_view bytes);
 // Text from the log, the records or the settings: no control byte in it reaches
 // the terminal; each shows as one placeholder column, a TAB as one blank.
 void console_write_text(std::string_view bytes);
 
-// Raw keys for the screens: no echo, no line buffering, Enter as 0x0D.
+// Raw keys for the screens: no echo, no line buffering, Enter as 0x0D; Ctrl-C
+// and Ctrl-Z still raise their signals. From here on Ctrl-Z stops the program
+// with the terminal put back, and a return from suspension or a window resize
+// draws the screen again. Calling it again changes nothing.
 void console_start();
-// Puts the terminal back exactly as it was at console_init; safe to call twice.
+// Puts the terminal back exactly as it was at console_init; safe to call any
+// number of times, before console_start too. Also run at exit.
 void console_restore();
 // Around a program that takes over the terminal (the editor): the terminal as it
-// was before the program started, then raw again.
+// was before the program started, with Ctrl-Z left to that program; then raw
+// again. Nothing is drawn again meanwhile, nor for what happened meanwhile: the
+// caller draws its screen after the program anyway.
 void console_pause();
 void console_resume();
 
 // The terminal's number of rows, or 0 when it does not say.
 int console_rows();
 
-// The next key as one byte. Escape sequences never arrive as ESC: the cursor keys
-// come as the keypad digits they stand on (Up 8, Down 2, Left 4, Right 6) and every
-// other sequence is dropped. Throws EndRequest as described above.
+// The next key as one byte, as it comes (no lower-casing). Escape sequences never
+// arrive as ESC: the cursor keys come as the keypad digits they stand on (Up 8,
+// Down 2, Left 4, Right 6), and every other sequence, and ESC with a key (Alt),
+// is dropped; a lone ESC comes once no byte has followed it for a moment. The
+// signals that came meanwhile are acted on here, and only here. Throws EndRequest
+// as described above.
 unsigned char console_read_byte();
 
 // Throws EndRequest when a terminating signal has arrived; for long phases that
@@ -46,8 +58,8 @@ unsigned char console_read_byte();
 void console_check_signals();
 
 // While a RedrawScope lives, a window resize or a return from suspension draws the
-// screen again with its function. An overlay (the dialog) is drawn after the
-// screen below it.
+// screen again with its function: the innermost scope that is not an overlay, then
+// each overlay (the dialog) opened after it, in order.
 class RedrawScope {
  public:
   RedrawScope(std::function<void()> draw, bool overlay = false);

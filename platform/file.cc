@@ -46,6 +46,7 @@ bool File::open(const std::string& path, const char* mode) {
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
+    errno = EISDIR;
     return false;
   }
   fd_ = fd;

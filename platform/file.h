@@ -23,7 +23,7 @@ class File {
 
   // Modes as in C: "r" and "rb" read an existing file; "r+" and "r+b" read and write
   // an existing file without emptying it; "w", "wb", "w+" and "w+b" create a file or
-  // empty an existing one. A "b" makes the file binary.
+  // empty an existing one. A "b" makes the file binary. On failure errno says why.
   bool open(const std::string& path, const char* mode);
 
   // Writes out what is buffered and closes. False when any write since the open

@@ -1,0 +1,249 @@
+#include "platform/console.h"
+
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console_testing.h"
+
+namespace {
+
+TEST(Console, RawKeysAndTheTerminalPutBackExactly) {
+  ConsoleForTest console;
+  const termios before = console.modes();
+  console_restore();  // before any start: changes nothing
+  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+
+  console_start();
+  const termios raw = console.modes();
+  EXPECT_TRUE(console_modes_are_raw(raw));
+  EXPECT_FALSE(raw.c_iflag & (IXOFF | ISTRIP));
+  console_start();
+  EXPECT_EQ(console_modes_difference(console.modes(), raw), "");
+
+  // Output is still processed: a line feed starts the next row at column 1.
+  console_write("a\nb");
+  EXPECT_EQ(console.output(4), "a\r\nb");
+
+  console_restore();
+  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+  console_restore();
+  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+}
+
+TEST(Console, RowsAreTheTerminalsOwn) {
+  {
+    ConsoleForTest console;
+    winsize size{};
+    size.ws_row = 37;
+    size.ws_col = 80;
+    ASSERT_EQ(ioctl(console.master(), TIOCSWINSZ, &size), 0);
+    EXPECT_EQ(console_rows(), 37);
+  }
+  ConsoleForTest pipes("C", ConsoleForTest::On::pipes);
+  EXPECT_EQ(console_rows(), 0);
+}
+
+// Which drawings ran, in order.
+std::string drawn;
+
+struct Layer {
+  char name;
+  bool overlay;
+};
+
+std::vector<std::unique_ptr<RedrawScope>> open_scopes(const std::vector<Layer>& layers) {
+  std::vector<std::unique_ptr<RedrawScope>> scopes;
+  for (const Layer& layer : layers) {
+    char name = layer.name;
+    scopes.push_back(std::make_unique<RedrawScope>([name] { drawn += name; }, layer.overlay));
+  }
+  return scopes;
+}
+
+TEST(Console, AResizeDrawsTheTopScreenAndItsOverlaysWithinTheKeyWait) {
+  struct Case {
+    std::vector<Layer> layers;
+    std::string drawn;
+  } cases[] = {
+      {{}, ""},
+      {{{'A', false}}, "A"},
+      {{{'A', false}, {'d', true}}, "Ad"},
+      {{{'A', false}, {'B', false}}, "B"},
+      {{{'A', false}, {'B', false}, {'d', true}, {'e', true}}, "Bde"},
+      {{{'d', true}}, "d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drawn);
+    ConsoleForTest console;
+    console_start();
+    auto scopes = open_scopes(c.layers);
+    drawn.clear();
+    raise(SIGWINCH);
+    EXPECT_EQ(drawn, "");  // never from the handler
+    console.send("k");
+    EXPECT_EQ(console_read_byte(), 'k');
+    EXPECT_EQ(drawn, c.drawn);
+    drawn.clear();
+    console.send("j");
+    EXPECT_EQ(console_read_byte(), 'j');
+    EXPECT_EQ(drawn, "");  // once
+  }
+
+  ConsoleForTest console;
+  console_start();
+  auto below = open_scopes({{'A', false}});
+  { auto closed = open_scopes({{'B', false}, {'d', true}}); }
+  drawn.clear();
+  raise(SIGWINCH);
+  console.send("k");
+  EXPECT_EQ(console_read_byte(), 'k');
+  EXPECT_EQ(drawn, "A");
+}
+
+TEST(Console, ContinuingTakesTheTerminalBackAndDrawsAgain) {
+  ConsoleForTest console;
+  const termios before = console.modes();
+  console_start();
+  auto scopes = open_scopes({{'A', false}, {'d', true}});
+  // As a shell may leave it while the program was stopped from outside.
+  ASSERT_EQ(tcsetattr(console.terminal(), TCSANOW, &before), 0);
+  drawn.clear();
+  raise(SIGCONT);
+  console.send("k\r");  // a line, should the modes stay as they were
+  EXPECT_EQ(console_read_byte(), 'k');
+  EXPECT_EQ(drawn, "Ad");
+  EXPECT_TRUE(console_modes_are_raw(console.modes()));
+}
+
+TEST(Console, TerminatingSignalsEndTheProgram) {
+  struct Case {
+    int signo;
+    int status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signo);
+    {
+      ConsoleForTest console;
+      console_start();
+      EXPECT_NO_THROW(console_check_signals());
+      raise(c.signo);
+      console.send("k");  // a key waiting does not hold the end back
+      for (int i = 0; i < 2; ++i) {
+        try {
+          if (i == 0) console_check_signals();
+          else console_read_byte();
+          ADD_FAILURE() << "no end";
+        } catch (const EndRequest& end) {
+          EXPECT_EQ(end.status, c.status);
+        }
+      }
+    }
+    // Sent while the key wait sleeps, or just before it begins: either way it
+    // ends the wait.
+    ConsoleForTest console;
+    console_start();
+    pid_t sender = fork();
+    ASSERT_GE(sender, 0);
+    if (sender == 0) {
+      kill(getppid(), c.signo);
+      _exit(0);
+    }
+    try {
+      console_read_byte();
+      ADD_FAILURE() << "a key was read";
+    } catch (const EndRequest& end) {
+      EXPECT_EQ(end.status, c.status);
+    }
+    waitpid(sender, nullptr, 0);
+  }
+}
+
+TEST(Console, PausedTheTerminalIsAnotherProgramsUntilResumed) {
+  ConsoleForTest console;
+  const termios before = console.modes();
+  console_start();
+  auto scopes = open_scopes({{'A', false}});
+  struct sigaction stop {};
+
+  console_pause();
+  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+  sigaction(SIGTSTP, nullptr, &stop);
+  EXPECT_EQ(stop.sa_handler, SIG_DFL);
+  drawn.clear();
+  raise(SIGWINCH);
+  raise(SIGCONT);
+  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+
+  console_resume();
+  EXPECT_TRUE(console_modes_are_raw(console.modes()));
+  sigaction(SIGTSTP, nullptr, &stop);
+  EXPECT_NE(stop.sa_handler, SIG_DFL);
+  console.send("k\r");
+  EXPECT_EQ(console_read_byte(), 'k');
+  EXPECT_EQ(drawn, "");  // the caller draws its screen after the other program anyway
+}
+
+// Waits, within bounds, for the child to stop (or, with `stopped` false, to exit).
+bool wait_child(pid_t pid, bool stopped, int& status) {
+  for (int waits = 0; waits < 1000; ++waits) {
+    pid_t got = waitpid(pid, &status, WUNTRACED | WNOHANG);
+    if (got == pid && (stopped ? WIFSTOPPED(status) : !WIFSTOPPED(status))) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+TEST(Console, CtrlZStopsWithTheTerminalPutBackAndDrawsAgainOnContinue) {
+  ConsoleForTest console;
+  const termios before = console.modes();
+  const int terminal = console.terminal();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A group of its own, whose parent is in another group of the session: a
+    // group the stop signal may stop.
+    setpgid(0, 0);
+    console_init(terminal, terminal);
+    console_start();
+    RedrawScope screen([] { console_write("drawn"); });
+    raise(SIGTSTP);
+    try {
+      _exit(console_read_byte() == 'k' ? 0 : 1);
+    } catch (const EndRequest&) {
+      _exit(2);
+    }
+  }
+  // A child that went wrong is not left behind, stopped or waiting for a key.
+  struct Reaper {
+    pid_t pid;
+    bool ended = false;
+    ~Reaper() {
+      if (ended) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaper{child};
+  int status = 0;
+  ASSERT_TRUE(wait_child(child, true, status)) << "the child did not stop";
+  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+
+  kill(child, SIGCONT);
+  EXPECT_EQ(console.output(5), "drawn");
+  EXPECT_TRUE(console_modes_are_raw(console.modes()));
+  console.send("k");
+  ASSERT_TRUE(wait_child(child, false, status)) << "the child did not end";
+  reaper.ended = true;
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

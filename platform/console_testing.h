@@ -1,0 +1,141 @@
+// ConsoleForTest puts the console on a fresh pseudo-terminal (or on pipes) for one
+// test, in the locale asked for, and leaves the test process as it found it: the
+// console back on standard output with no input, the signal dispositions, the
+// locale and LC_ALL as before. For the tests only; nothing of the program
+// includes it.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+class ConsoleForTest {
+ public:
+  enum class On { pty, pipes };
+
+  explicit ConsoleForTest(const char* locale = "C", On on = On::pty) {
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], nullptr, &dispositions_[i]);
+    if (const char* old = std::getenv("LC_ALL")) old_lc_all_ = old;
+    old_locale_ = std::setlocale(LC_CTYPE, nullptr);
+    setenv("LC_ALL", locale, 1);
+    if (on == On::pty) {
+      EXPECT_EQ(openpty(&input_, &slave_, nullptr, nullptr, nullptr), 0);
+      output_ = input_;
+      console_in_ = console_out_ = slave_;
+    } else {
+      int in[2], out[2];
+      EXPECT_EQ(pipe(in), 0);
+      EXPECT_EQ(pipe(out), 0);
+      console_in_ = in[0];
+      input_ = in[1];
+      output_ = out[0];
+      console_out_ = out[1];
+    }
+    fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
+    console_init(console_in_, console_out_);
+    // A key wait that never ends ends the test process instead of hanging it.
+    alarm(30);
+  }
+
+  ~ConsoleForTest() {
+    alarm(0);
+    console_restore();
+    setenv("LC_ALL", "C", 1);
+    console_init(-1, 1);
+    for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &dispositions_[i], nullptr);
+    if (old_lc_all_) setenv("LC_ALL", old_lc_all_->c_str(), 1);
+    else unsetenv("LC_ALL");
+    std::setlocale(LC_CTYPE, old_locale_.c_str());
+    int fds[] = {input_, output_, console_in_, console_out_};
+    for (size_t i = 0; i < std::size(fds); ++i) {
+      bool seen = std::find(fds, fds + i, fds[i]) != fds + i;
+      if (fds[i] >= 0 && !seen) close(fds[i]);
+    }
+  }
+  ConsoleForTest(const ConsoleForTest&) = delete;
+  ConsoleForTest& operator=(const ConsoleForTest&) = delete;
+
+  // The console's side of the pty (-1 on pipes).
+  int terminal() const { return slave_; }
+  // The far side of the pty: keys are written to it, the screen read from it.
+  int master() const { return input_; }
+
+  // Bytes as the keyboard sends them.
+  void send(std::string_view bytes) const {
+    ASSERT_EQ(write(input_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // The keyboard is gone: the pty's far side or the pipe's writer is closed.
+  void close_input() {
+    close(input_);
+    if (output_ == input_) output_ = -1;
+    input_ = -1;
+  }
+
+  // What has reached the screen so far. On a pty the bytes take their way
+  // through the line discipline, so it waits, within bounds, for `at_least` bytes.
+  std::string output(size_t at_least = 0) const {
+    std::string seen;
+    for (int waits = 0; waits < 100; ++waits) {
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(output_, buffer, sizeof buffer)) > 0) seen.append(buffer, static_cast<size_t>(n));
+      if (seen.size() >= at_least) break;
+      pollfd ready{output_, POLLIN, 0};
+      poll(&ready, 1, 50);
+    }
+    return seen;
+  }
+
+  termios modes() const {
+    termios t{};
+    EXPECT_EQ(tcgetattr(slave_, &t), 0);
+    return t;
+  }
+
+ private:
+  static constexpr std::array<int, 7> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+                                                  SIGTSTP, SIGCONT, SIGWINCH};
+  struct sigaction dispositions_[kSignals.size()] {};
+  std::optional<std::string> old_lc_all_;
+  std::string old_locale_;
+  int slave_ = -1;
+  int input_ = -1;   // where keys are written
+  int output_ = -1;  // where the screen is read
+  int console_in_ = -1;
+  int console_out_ = -1;
+};
+
+// Field by field, so that a difference names itself; empty when none.
+inline std::string console_modes_difference(const termios& a, const termios& b) {
+  std::string differs;
+  if (a.c_iflag != b.c_iflag) differs += " c_iflag";
+  if (a.c_oflag != b.c_oflag) differs += " c_oflag";
+  if (a.c_cflag != b.c_cflag) differs += " c_cflag";
+  if (a.c_lflag != b.c_lflag) differs += " c_lflag";
+  for (size_t i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) differs += " c_cc[" + std::to_string(i) + "]";
+  }
+  if (cfgetispeed(&a) != cfgetispeed(&b)) differs += " ispeed";
+  if (cfgetospeed(&a) != cfgetospeed(&b)) differs += " ospeed";
+  return differs;
+}
+
+inline bool console_modes_are_raw(const termios& t) {
+  return !(t.c_lflag & (ECHO | ICANON)) && (t.c_lflag & ISIG) && !(t.c_iflag & (ICRNL | IXON)) &&
+         (t.c_oflag & OPOST) && (t.c_oflag & ONLCR) && t.c_cc[VMIN] == 1 && t.c_cc[VTIME] == 0;
+}

@@ -1,0 +1,69 @@
+#include "platform/keys.h"
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+// What an escape sequence gave.
+enum class Sequence { dropped, up, down, right, left };
+
+Sequence keys_cursor(unsigned char final_byte) {
+  switch (final_byte) {
+    case 'A': return Sequence::up;
+    case 'B': return Sequence::down;
+    case 'C': return Sequence::right;
+    case 'D': return Sequence::left;
+    default: return Sequence::dropped;
+  }
+}
+
+// The rest of "ESC [" or "ESC O": parameter and intermediate bytes, then a final
+// byte. A sequence cut short is dropped; a byte that cannot stand in one ends it
+// and is read again as a key of its own.
+Sequence keys_sequence(KeyBytes& bytes, bool csi) {
+  bool parameters = false;
+  for (;;) {
+    int c = bytes.next_soon();
+    if (c < 0) return Sequence::dropped;
+    if (c >= 0x20 && c <= 0x3F) {
+      parameters = true;
+      continue;
+    }
+    if (c < 0x40 || c > 0x7E) {
+      bytes.push_back(static_cast<unsigned char>(c));
+      return Sequence::dropped;
+    }
+    if (csi && c == 'M' && !parameters) {
+      // An X10 mouse report: three raw bytes, any values, follow.
+      for (int i = 0; i < 3; ++i) {
+        if (bytes.next_soon() < 0) break;
+      }
+      return Sequence::dropped;
+    }
+    return keys_cursor(static_cast<unsigned char>(c));
+  }
+}
+
+}  // namespace
+
+unsigned char keys_read(KeyBytes& bytes) {
+  for (;;) {
+    unsigned char b = bytes.next();
+    if (b != kEsc) return b;
+    int c = bytes.next_soon();
+    if (c < 0) return kEsc;
+    if (c == kEsc) {
+      // The first ESC was a key; the second may begin a sequence.
+      bytes.push_back(kEsc);
+      return kEsc;
+    }
+    if (c != '[' && c != 'O') continue;  // Alt and a key
+    switch (keys_sequence(bytes, c == '[')) {
+      case Sequence::up: return '8';
+      case Sequence::down: return '2';
+      case Sequence::right: return '6';
+      case Sequence::left: return '4';
+      case Sequence::dropped: break;
+    }
+  }
+}

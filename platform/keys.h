@@ -1,0 +1,24 @@
+// The key reader's half that knows what terminals send: it turns the bytes of
+// the input into the one-byte keys the screens know. The cursor keys come as the
+// keypad digits they stand on (Up 8, Down 2, Left 4, Right 6); every other escape
+// sequence, and ESC with one more byte (Alt and a key), is dropped, so that none
+// of them acts as ESC.
+#pragma once
+
+// Where the key reader takes its bytes from.
+class KeyBytes {
+ public:
+  // The next byte, however long it takes to come.
+  virtual unsigned char next() = 0;
+  // The next byte if it comes within the short time a terminal takes between the
+  // bytes of one sequence; -1 when none does.
+  virtual int next_soon() = 0;
+  // Gives a byte back: next() and next_soon() give it first.
+  virtual void push_back(unsigned char byte) = 0;
+
+ protected:
+  ~KeyBytes() = default;
+};
+
+// The next key. A lone ESC is ESC once no byte has followed it soon.
+unsigned char keys_read(KeyBytes& bytes);

@@ -1,0 +1,156 @@
+#include "platform/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/console_testing.h"
+
+namespace {
+
+// Escapes the bytes for a failure message.
+std::string shown(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+TEST(Keys, TerminalSequencesBecomeKeysOrNothing) {
+  struct Case {
+    std::string sent;
+    std::string keys;
+  } cases[] = {
+      {"a", "a"},
+      {"Q5", "Q5"},  // upper case is the screens' business
+      {"\r", "\x0D"},
+      {"\x82\xA0\xFF", "\x82\xA0\xFF"},
+      {"\x1B", "\x1B"},  // a lone ESC, once nothing has followed it
+      {"\x1B[A\x1B[B\x1B[C\x1B[D", "8264"},
+      {"\x1BOA\x1BOB\x1BOC\x1BOD", "8264"},
+      {"\x1B[1;5A\x1B[1;2D\x1B[3B", "842"},
+      {"\x1B[15~x", "x"},  // F5
+      {"\x1B[5~\x1B[6~x", "x"},  // PgUp, PgDn
+      {"\x1B[H\x1B[1;5Fx", "x"},  // Home, Ctrl-End
+      {"\x1BOPx", "x"},  // F1 as SS3
+      {"\x1B[<0;10;5Mq\x1B[<0;10;5m", "q"},  // SGR mouse press and release
+      {"\x1B[M !!q", "q"},  // X10 mouse report
+      {"\x1B[M\xE0\x1B\x9Bq", "q"},  // its three bytes are taken raw, whatever they are
+      {"\x1B[I\x1B[O", ""},  // focus in and out
+      {"\x1Bxy", "y"},  // Alt+x
+      {"\x1B\r", ""},
+      {"\x1B\x1B", "\x1B\x1B"},
+      {"\x1B\x1B[A", "\x1B" "8"},
+      {"\x1B[1\r", "\r"},  // a byte that cannot stand in a sequence is a key again
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown(c.sent));
+    ConsoleForTest console;
+    console_start();
+    console.send(c.sent);
+    std::string keys;
+    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_byte());
+    EXPECT_EQ(shown(keys), shown(c.keys));
+    // Nothing of the sequence is left over for the next key.
+    console.send("z");
+    EXPECT_EQ(console_read_byte(), 'z');
+  }
+}
+
+TEST(Keys, TheEndOfInputEndsTheProgram) {
+  struct Case {
+    ConsoleForTest::On on;
+    std::string sent;
+    std::string keys;
+  } cases[] = {
+      {ConsoleForTest::On::pty, "", ""},
+      {ConsoleForTest::On::pty, "a", "a"},
+      {ConsoleForTest::On::pipes, "", ""},
+      {ConsoleForTest::On::pipes, "ab\r", "ab\r"},  // keys from a pipe are plain bytes
+      {ConsoleForTest::On::pipes, "a\x1B", "a\x1B"},  // the end does not swallow a lone ESC
+      {ConsoleForTest::On::pipes, "\x1B[1;5", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown(c.sent) + (c.on == ConsoleForTest::On::pty ? " on a pty" : " on a pipe"));
+    ConsoleForTest console("C", c.on);
+    console_start();
+    console.send(c.sent);
+    std::string keys;
+    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_byte());
+    EXPECT_EQ(shown(keys), shown(c.keys));
+    console.close_input();
+    try {
+      console_read_byte();
+      ADD_FAILURE() << "a key was read after the end of input";
+    } catch (const EndRequest& end) {
+      EXPECT_EQ(end.status, 0);
+    }
+  }
+}
+
+// Bytes that arrive in bursts: a sequence's bytes come within one burst, and
+// next_soon() finds nothing at a burst's end.
+class BurstBytes final : public KeyBytes {
+ public:
+  explicit BurstBytes(std::vector<std::string> bursts) : bursts_(std::move(bursts)) {}
+  unsigned char next() override {
+    if (!pushed_.empty()) return take_pushed();
+    while (at_ == bursts_[burst_].size()) {
+      ++burst_;
+      at_ = 0;
+    }
+    return static_cast<unsigned char>(bursts_[burst_][at_++]);
+  }
+  int next_soon() override {
+    if (!pushed_.empty()) return take_pushed();
+    if (at_ == bursts_[burst_].size()) return -1;
+    return static_cast<unsigned char>(bursts_[burst_][at_++]);
+  }
+  void push_back(unsigned char byte) override { pushed_.insert(pushed_.begin(), static_cast<char>(byte)); }
+
+ private:
+  unsigned char take_pushed() {
+    unsigned char byte = static_cast<unsigned char>(pushed_.front());
+    pushed_.erase(0, 1);
+    return byte;
+  }
+  std::vector<std::string> bursts_;
+  size_t burst_ = 0;
+  size_t at_ = 0;
+  std::string pushed_;
+};
+
+TEST(Keys, ASequenceCutShortIsDropped) {
+  struct Case {
+    std::vector<std::string> bursts;
+    std::string keys;
+  } cases[] = {
+      {{"\x1B[1;", "a"}, "a"},
+      {{"\x1B[", "A"}, "A"},
+      {{"\x1BO", "A"}, "A"},
+      {{"\x1B[M!", "x"}, "x"},  // a mouse report that lost its last bytes
+      {{"\x1B", "[A"}, "\x1B[A"},  // ESC alone, then "[" and "A" typed later
+      {{"\x1B", "\x1B", "x"}, "\x1B\x1Bx"},
+      {{"\x1B\x1B", "[A"}, "\x1B\x1B[A"},
+  };
+  for (const Case& c : cases) {
+    std::string all;
+    for (const std::string& burst : c.bursts) all += shown(burst) + " | ";
+    SCOPED_TRACE(all);
+    BurstBytes bytes(c.bursts);
+    std::string keys;
+    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(keys_read(bytes));
+    EXPECT_EQ(shown(keys), shown(c.keys));
+  }
+}
+
+}  // namespace
