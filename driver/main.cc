@@ -7,6 +7,8 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/program_path.h"
+#include "screens/newsgroup_menu.h"
+#include "screens/terminal.h"
 #include "settings/settings.h"
 
 namespace {
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
   try {
     scan_log(log_path);
     group_articles();
+    start_screens();
+    newsgroup_menu(log_path);
   } catch (const EndRequest& end) {
     // Unwinding has closed every file the phases had open.
     status = end.status;
@@ -34,7 +38,7 @@ int main(int argc, char** argv) {
   remove_file(kArticleIndexFile);
   remove_file(kGroupListFile);
   if (interrupted) remove_file(kScratchIndexFile);
-  console_write("\x1b[2J");
+  clear_screen();
   console_restore();
   return status;
 }

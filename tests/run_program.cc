@@ -37,3 +37,11 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
   std::filesystem::remove(out_path);
   return run;
 }
+
+std::string install_zeb(const std::string& dir, const std::string& cfg) {
+  namespace fs = std::filesystem;
+  fs::path program = fs::path(dir) / "zeb";
+  fs::copy_file(ZEB_BINARY, program, fs::copy_options::overwrite_existing);
+  write_bytes(fs::path(dir) / "zeb.cfg", cfg);
+  return program.string();
+}

@@ -14,6 +14,10 @@ struct ProgramRun {
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
                        const std::string& input = "", const std::vector<std::string>& env = {});
 
+// Puts a copy of the built program into `dir` with the settings file `cfg` beside
+// it (the program reads its settings from its own directory), and gives its path.
+std::string install_zeb(const std::string& dir, const std::string& cfg);
+
 inline ProgramRun run_zeb(const std::vector<std::string>& args, const std::string& input = "") {
   return run_program(ZEB_BINARY, args, input);
 }

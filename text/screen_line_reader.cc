@@ -8,10 +8,11 @@ void begin(ScreenLineReader& reader) {
   reader.previous_length = 0;
 }
 
-bool read_screen_line(ScreenLineReader& reader, File& file, Piece& piece) {
+bool read_screen_line(ScreenLineReader& reader, File& file, Piece& piece, size_t limit) {
   size_t length = 0;
   if (reader.carried != 0) piece.bytes[length++] = static_cast<char>(reader.carried);
-  size_t got = file.read_line(piece.bytes + length, kPieceWidth - length);
+  size_t room = kPieceWidth - length;
+  size_t got = file.read_line(piece.bytes + length, limit < room ? limit : room);
   if (got == 0) {
     reader.carried = 0;
     return false;

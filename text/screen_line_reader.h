@@ -27,5 +27,6 @@ struct Piece {
 void begin(ScreenLineReader& reader);
 
 // Reads the next piece from the file's position; false at the end of the text,
-// where a byte still carried is dropped.
-bool read_screen_line(ScreenLineReader& reader, File& file, Piece& piece);
+// where a byte still carried is dropped. `limit` caps the bytes taken from the
+// file, for a reader that must stop at a place inside a line.
+bool read_screen_line(ScreenLineReader& reader, File& file, Piece& piece, size_t limit = kPieceWidth);

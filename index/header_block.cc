@@ -1,0 +1,20 @@
+#include "index/header_block.h"
+
+#include <string_view>
+
+#include "index/log_lines.h"
+#include "platform/file.h"
+
+HeaderBlock skip_header(File& log) {
+  HeaderBlock block;
+  char line[256];
+  while (size_t n = log.read_line(line, sizeof line - 1)) {
+    ++block.lines;
+    block.bytes += n;
+    if (ends_header(std::string_view(line, n))) {
+      block.complete = true;
+      break;
+    }
+  }
+  return block;
+}

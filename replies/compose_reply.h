@@ -1,0 +1,20 @@
+// Prepares a reply by mail or a follow-up to the article in the pager: the reply
+// file with its opening and, if the user wants, the quoted article, the user's
+// editor on it, then the edited text appended to the PAD file between a header
+// and a trailer.
+#pragma once
+
+#include <cstdint>
+
+#include "index/article_record.h"
+
+class File;
+
+constexpr int16_t kFollowUp = 1;
+constexpr int16_t kReply = 2;
+
+// Puts the log's read position back where it found it, and deletes the reply file
+// when done. Ends the program when the reply file or the PAD file cannot be
+// opened, or when the PAD file cannot take the whole text: it is then cut back to
+// exactly its old bytes and the reply file is kept, the user's text in it.
+void compose_reply(const ArticleRecord& article, File& log, int16_t mode);

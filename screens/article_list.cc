@@ -1,0 +1,52 @@
+#include "screens/article_list.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "index/article_record.h"
+#include "index/scan_log.h"
+#include "platform/fatal.h"
+#include "platform/file.h"
+#include "screens/pager.h"
+#include "screens/terminal.h"
+
+ListCursor article_cursor;
+
+namespace {
+
+// "idx_fpファイルがオープンできません\n"
+constexpr std::string_view kIndexNotOpened =
+    "idx_fp\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
+// "ログファイルがオープン出来ません\n"
+constexpr std::string_view kLogNotOpened =
+    "\x83\x8D\x83O\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x8Fo\x97\x88\x82\xDC\x82\xB9\x82\xF1\n";
+
+}  // namespace
+
+std::string article_line(const unsigned char* bytes) {
+  ArticleRecord article = decode_article(bytes);
+  char lines[16];
+  std::snprintf(lines, sizeof lines, "<%5.5d> ", article.lines);
+  return lines + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
+}
+
+int article_list(const std::string& log_path, const GroupRecord& chosen) {
+  const GroupRecord group = chosen;
+  File index;
+  if (!index.open(kArticleIndexFile, "rb")) fatal_end(kIndexNotOpened);
+  File log;
+  if (!log.open(log_path, "r")) fatal_end(kLogNotOpened);
+  PagedList list;
+  list.records = &index;
+  list.record_size = ArticleRecord::kSize;
+  list.base = group.first;
+  list.last_index = group.count == 0 ? 0 : group.count - 1u;
+  list.end = group.count;
+  list.title = "  " + fixed_width(group.name, 78);
+  list.line = article_line;
+  list.choose = [&](const unsigned char* bytes) { show_article(decode_article(bytes), log); };
+  run_paged_list(list, article_cursor);
+  index.close();
+  log.close();
+  return 0;
+}

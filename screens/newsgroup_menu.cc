@@ -1,0 +1,45 @@
+#include "screens/newsgroup_menu.h"
+
+#include <string_view>
+
+#include "index/group_articles.h"
+#include "index/group_record.h"
+#include "platform/fatal.h"
+#include "platform/file.h"
+#include "screens/article_list.h"
+#include "screens/terminal.h"
+
+ListCursor menu_cursor;
+
+namespace {
+
+// "テンポラリーファイルがオープンできません\n"
+constexpr std::string_view kGroupListNotOpened =
+    "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5"
+    "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
+// "  Newsgroup選択", filled to 79 columns
+constexpr std::string_view kTitle =
+    "  Newsgroup\x91I\x91\xF0                                                                ";
+static_assert(kTitle.size() == 79);
+
+}  // namespace
+
+std::string menu_line(const unsigned char* bytes) {
+  GroupRecord group = decode_group(bytes);
+  return "    " + fixed_width(group.name, 68) + " <" + std::to_string(group.count) + ">";
+}
+
+int newsgroup_menu(const std::string& log_path) {
+  File groups;
+  if (!groups.open(kGroupListFile, "rb")) fatal_end(kGroupListNotOpened);
+  PagedList list;
+  list.records = &groups;
+  list.record_size = GroupRecord::kSize;
+  list.last_index = last_group_index;
+  list.title = std::string(kTitle);
+  list.line = menu_line;
+  list.choose = [&](const unsigned char* bytes) { article_list(log_path, decode_group(bytes)); };
+  run_paged_list(list, menu_cursor);
+  groups.close();
+  return 0;
+}

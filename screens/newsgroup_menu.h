@@ -1,0 +1,16 @@
+// The newsgroup menu: the first screen, a paged list of the log's newsgroups with
+// their article counts. Enter opens a group's article list; ESC or "q" leaves.
+#pragma once
+
+#include <string>
+
+#include "screens/paged_list.h"
+
+extern ListCursor menu_cursor;
+
+// Keeps the group list file open until the user leaves; ends the program when it
+// cannot be opened.
+int newsgroup_menu(const std::string& log_path);
+
+// A group's line: "    %-68.68s <%d>" with its name and its count, unsigned.
+std::string menu_line(const unsigned char* group_record);

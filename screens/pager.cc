@@ -1,0 +1,113 @@
+#include "screens/pager.h"
+
+#include <string_view>
+
+#include "index/header_block.h"
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "replies/compose_reply.h"
+#include "screens/terminal.h"
+#include "settings/settings.h"
+#include "text/screen_line_reader.h"
+
+namespace {
+
+// The article's count holds the separator and each header line once, however
+// many rows they take, and the body as a reader begun fresh after "---" cuts
+// it. The pager counts the same way, or it would stop before the article's last
+// lines or run into the next article.
+struct Pager {
+  const ArticleRecord& article;
+  File& log;
+  int header_lines = 0;  // what the count holds for the separator and the header
+  ScreenLineReader reader;
+  uint16_t shown = 0;
+  size_t header_left = 0;
+
+  PageStart here() { return {log.tell(), reader.carried, reader.previous_length, shown, header_left}; }
+
+  bool complete() const { return header_left == 0 && shown >= article.lines; }
+
+  void show(int row, const Piece& piece) {
+    std::string_view text = piece.text();
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);  // a line feed on the last row would scroll
+    move_cursor(row, 1);
+    console_write_text(text);
+  }
+
+  void header_row(int row) {
+    Piece piece;
+    bool carried_in = reader.carried != 0;
+    if (!read_screen_line(reader, log, piece, header_left)) {
+      header_left = 0;  // the log was cut short since it was indexed
+    } else {
+      header_left -= reader.previous_length - (carried_in ? 1u : 0u);
+      show(row, piece);
+    }
+    if (header_left == 0) {
+      shown = static_cast<uint16_t>(header_lines);
+      begin(reader);
+    }
+  }
+
+  void draw(const PageStart& start) {
+    clear_screen();
+    log.seek(start.position);
+    reader.carried = start.carried;
+    reader.previous_length = start.previous_length;
+    shown = start.shown;
+    header_left = start.header_left;
+    for (int row = 2; row <= vsize; ++row) {
+      if (header_left > 0) {
+        header_row(row);
+        continue;
+      }
+      if (shown >= article.lines) break;
+      Piece piece;
+      if (!read_screen_line(reader, log, piece)) {
+        ++shown;  // a log cut short shows blank rows up to the count
+        continue;
+      }
+      if (piece.counts) ++shown;
+      show(row, piece);
+    }
+  }
+};
+
+}  // namespace
+
+int show_article(const ArticleRecord& article, File& log) {
+  log.seek(article.offset);
+  HeaderBlock header = skip_header(log);
+  Pager pager{article, log, header.lines, ScreenLineReader{}, 0, 0};
+  PageStart start{article.offset, 0, 0, 0, header.bytes};
+  RedrawScope redraws([&] { pager.draw(start); });
+  pager.draw(start);
+  for (;;) {
+    switch (read_key()) {
+      case kEscape:
+        return 0;
+      case 'x':
+      case '2':
+        if (pager.complete()) return 0;
+        start = pager.here();
+        pager.draw(start);
+        break;
+      case 'r':
+        compose_reply(article, log, kReply);
+        pager.draw(start);
+        break;
+      case 'c':
+        compose_reply(article, log, kFollowUp);
+        pager.draw(start);
+        break;
+      case 'p':
+        run_command(get_setting(5));
+        pager.draw(start);
+        break;
+      default:
+        break;
+    }
+  }
+}

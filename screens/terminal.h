@@ -1,0 +1,28 @@
+// The screens' shared vocabulary: the escape sequences every screen draws with,
+// the key reader, and the fixed-width fields of the list lines. Widths count
+// Shift-JIS bytes, one column each.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+void clear_screen();
+void move_cursor(int row, int column);
+void reverse_video();
+void red_text();
+void yellow_text();
+void reset_attributes();
+
+// One key, A to Z lower-cased, so every letter acts the same with Shift or Caps Lock.
+unsigned char read_key();
+
+constexpr unsigned char kEnter = 0x0D;
+constexpr unsigned char kEscape = 0x1B;
+
+// Raw keys for the screens, and vsize brought into the range the screens can
+// use: 2 up to the terminal's last row. Called once, before the first screen.
+void start_screens();
+
+// A text in exactly `width` bytes: cut after its width-th byte, or filled with
+// blanks on the right (a "%-N.Ns" field).
+std::string fixed_width(std::string_view text, size_t width);

@@ -1,0 +1,324 @@
+// The newsgroup menu and the article list as a user sees them: zeb runs in a
+// pseudo-terminal and a terminal emulator renders what it writes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/log_builder.h"
+#include "tests/run_program.h"
+#include "tests/scratch_dir.h"
+#include "tests/terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8"};
+
+std::string group_name(int g) { return "fj.group." + std::string(g < 10 ? "0" : "") + std::to_string(g); }
+
+// 30 newsgroups in menu order; the first holds 50 articles, the others one each.
+std::string thirty_groups_log() {
+  std::vector<TestArticle> articles;
+  auto add = [&](int g, int i) {
+    TestArticle a;
+    a.number = 100 + i;
+    a.group = group_name(g);
+    a.from = "user" + std::to_string(i) + "@example.jp";
+    a.subject = "article " + std::to_string(i) + " of " + group_name(g);
+    a.body.assign(static_cast<size_t>(i % 5 + 1), "text");
+    articles.push_back(a);
+  };
+  for (int g = 0; g < 30; ++g) add(g, g == 0 ? 0 : 1000 + g);
+  for (int i = 1; i < 50; ++i) add(0, i);
+  return log_text(articles);
+}
+
+std::string menu_row(int g, int count) {
+  std::string name = group_name(g);
+  return "    " + name + std::string(68 - name.size(), ' ') + " <" + std::to_string(count) + ">";
+}
+
+std::string list_row(int i, int group = 0) {
+  char lines[16];
+  std::snprintf(lines, sizeof lines, "<%05d> ", 4 + i % 5 + 1);
+  std::string from = "user" + std::to_string(i) + "@example.jp";
+  from = from.substr(0, 15);
+  from.resize(15, ' ');
+  return lines + from + "  " + "article " + std::to_string(i) + " of " + group_name(group);
+}
+
+// The row holding the highlight: reverse video over exactly the line's columns.
+int highlighted_row(const Terminal& t) {
+  for (int r = 2; r <= t.rows(); ++r) {
+    if (t.reverse_at(r, 1)) return r;
+  }
+  return 0;
+}
+
+class Screens : public testing::Test {
+ protected:
+  void start(const std::string& cfg = "", int rows = 24, const std::vector<std::string>& env = kUtf8) {
+    write_bytes(dir / "news.log", thirty_groups_log());
+    install_zeb(dir.path(), cfg);
+    terminal = std::make_unique<Terminal>(rows, 80);
+    terminal->start("exec ./zeb news.log", env, dir.path());
+    ASSERT_TRUE(terminal->wait_for([&] { return highlighted_row(*terminal) == 2; })) << terminal->screen();
+  }
+
+  // Sends keys and waits until the screen has taken them in.
+  void keys(const std::string& bytes) {
+    terminal->send(bytes);
+    terminal->wait_quiet(60);
+  }
+
+  void expect_ended_cleanly(int status) {
+    ASSERT_TRUE(terminal->wait_exit());
+    EXPECT_EQ(terminal->exit_status(), status);
+    EXPECT_TRUE(terminal->termios_restored()) << terminal->termios_difference();
+    EXPECT_FALSE(fs::exists(dir / "zeb_temp.idx"));
+    EXPECT_FALSE(fs::exists(dir / "ng_list.idx"));
+    EXPECT_FALSE(fs::exists(dir / "temp.idx"));
+    for (int r = 1; r <= terminal->rows(); ++r) EXPECT_EQ(terminal->row(r), "") << "row " << r;
+  }
+
+  ScratchDir dir;
+  std::unique_ptr<Terminal> terminal;
+};
+
+TEST_F(Screens, MenuPagesAtTheDefaultSize) {
+  start();
+  Terminal& t = *terminal;
+  EXPECT_EQ(t.row(1), "  Newsgroup\xE9\x81\xB8\xE6\x8A\x9E");  // "  Newsgroup選択"
+  for (int c = 1; c <= 79; ++c) {
+    if (t.text_at(1, c) != "") {  // the right half of a wide character has no attributes
+      EXPECT_TRUE(t.reverse_at(1, c)) << c;
+    }
+  }
+  EXPECT_FALSE(t.reverse_at(1, 80));
+  for (int r = 2; r <= 23; ++r) EXPECT_EQ(t.row(r), menu_row(r - 2, r == 2 ? 50 : 1)) << r;
+  EXPECT_EQ(t.row(24), "");
+  int length = static_cast<int>(menu_row(0, 50).size());
+  EXPECT_TRUE(t.reverse_at(2, length));
+  EXPECT_FALSE(t.reverse_at(2, length + 1));
+  EXPECT_FALSE(t.reverse_at(3, 1));
+
+  keys(std::string(21, 'x'));
+  EXPECT_EQ(highlighted_row(t), 23);
+  EXPECT_EQ(t.row(2), menu_row(0, 50));  // moves within the page redraw no page
+  keys("x");                              // past the bottom row: the next page
+  EXPECT_EQ(t.row(1), "  Newsgroup\xE9\x81\xB8\xE6\x8A\x9E");
+  for (int r = 2; r <= 9; ++r) EXPECT_EQ(t.row(r), menu_row(20 + r, 1)) << r;
+  EXPECT_EQ(t.row(10), "");
+  EXPECT_EQ(highlighted_row(t), 2);
+  keys(std::string(7, '2'));
+  EXPECT_EQ(highlighted_row(t), 9);
+  keys("x");  // the last newsgroup: nothing happens
+  EXPECT_EQ(highlighted_row(t), 9);
+  keys(std::string(7, '8'));
+  keys("e");  // above row 2: the previous page, full, with the cursor on its last row
+  EXPECT_EQ(t.row(2), menu_row(0, 50));
+  EXPECT_EQ(t.row(23), menu_row(21, 1));
+  EXPECT_EQ(highlighted_row(t), 23);
+  keys("q");
+  expect_ended_cleanly(0);
+}
+
+TEST_F(Screens, AShortVsizeMakesShortPages) {
+  start("vsize = 5\r\n");
+  Terminal& t = *terminal;
+  for (int r = 2; r <= 5; ++r) EXPECT_EQ(t.row(r), menu_row(r - 2, r == 2 ? 50 : 1));
+  EXPECT_EQ(t.row(6), "");
+  keys("xxxx");
+  EXPECT_EQ(t.row(2), menu_row(4, 1));
+  EXPECT_EQ(t.row(6), "");
+  EXPECT_EQ(highlighted_row(t), 2);
+  keys("e");
+  EXPECT_EQ(highlighted_row(t), 5);
+  EXPECT_EQ(t.row(2), menu_row(0, 50));
+}
+
+TEST_F(Screens, VsizeOneStillShowsALine) {
+  start("vsize = 1\r\n");
+  Terminal& t = *terminal;
+  EXPECT_EQ(t.row(2), menu_row(0, 50));
+  EXPECT_EQ(t.row(3), "");
+  keys("x");
+  EXPECT_EQ(t.row(2), menu_row(1, 1));
+  EXPECT_EQ(t.row(3), "");
+}
+
+TEST_F(Screens, ArticleListPagesEndAtTheNextGroup) {
+  start();
+  Terminal& t = *terminal;
+  keys("xx");
+  keys("\r");  // a group of one article first
+  EXPECT_EQ(t.row(1), "  " + group_name(2));
+  for (int c = 1; c <= 80; ++c) EXPECT_TRUE(t.reverse_at(1, c)) << c;
+  EXPECT_EQ(t.row(2), list_row(1002, 2));
+  EXPECT_EQ(t.row(3), "");
+  keys("\x1b");
+  EXPECT_EQ(highlighted_row(t), 4);  // the menu comes back on the same line
+  EXPECT_EQ(t.row(2), menu_row(0, 50));
+
+  keys("ee\r");
+  EXPECT_EQ(t.row(1), "  " + group_name(0));
+  for (int r = 2; r <= 23; ++r) EXPECT_EQ(t.row(r), list_row(r - 2)) << r;
+  EXPECT_TRUE(t.reverse_at(2, 80));  // the line fills the row
+  keys(std::string(44, 'x'));  // to the third page
+  EXPECT_EQ(highlighted_row(t), 2);
+  for (int r = 2; r <= 7; ++r) EXPECT_EQ(t.row(r), list_row(42 + r)) << r;
+  EXPECT_EQ(t.row(8), "");  // the next group's records are never shown
+  keys(std::string(5, 'x'));
+  keys("x");
+  EXPECT_EQ(highlighted_row(t), 7);
+  keys("Q");
+  EXPECT_EQ(t.row(1), "  Newsgroup\xE9\x81\xB8\xE6\x8A\x9E");
+  EXPECT_EQ(highlighted_row(t), 2);
+
+  keys(std::string(29, 'x') + "\r");  // the last group: its page ends at the end of the file
+  EXPECT_EQ(t.row(1), "  " + group_name(29));
+  EXPECT_EQ(t.row(2), list_row(1029, 29));
+  EXPECT_EQ(t.row(3), "");
+  keys("q\x1b");
+  expect_ended_cleanly(0);
+}
+
+TEST_F(Screens, EveryEntryStartsTheListAfresh) {
+  start();
+  Terminal& t = *terminal;
+  for (int round = 0; round < 3; ++round) {
+    keys("\r");
+    EXPECT_EQ(highlighted_row(t), 2) << round;
+    EXPECT_EQ(t.row(2), list_row(0)) << round;
+    keys("xxx\x1b");
+  }
+  EXPECT_EQ(t.row(2), menu_row(0, 50));
+}
+
+TEST_F(Screens, KeysThatArriveAsSequences) {
+  start();
+  Terminal& t = *terminal;
+  keys("\x1b[B\x1b[B\x1bOB");  // Down, in both forms
+  EXPECT_EQ(highlighted_row(t), 5);
+  keys("\x1b[A");
+  EXPECT_EQ(highlighted_row(t), 4);
+  keys("X");
+  EXPECT_EQ(highlighted_row(t), 5);
+  keys("E");
+  EXPECT_EQ(highlighted_row(t), 4);
+  std::string before = t.output();
+  // Function keys, PgUp, Home, a mouse report, Alt+x and keys without a meaning
+  // change nothing, and none of them leaves the screen as ESC would.
+  t.send("\x1b[15~\x1b[5~\x1b[H\x1b[M !!\x1b[<0;10;5M\x1bxzZ7\x01");
+  EXPECT_TRUE(t.wait_quiet(200));
+  EXPECT_EQ(t.output(), before);
+  keys("5");  // "5" chooses as Enter does
+  EXPECT_EQ(t.row(1), "  " + group_name(2));
+  keys("\x1b");  // a lone ESC leaves
+  EXPECT_EQ(t.row(1), "  Newsgroup\xE9\x81\xB8\xE6\x8A\x9E");
+  keys("\x1b");
+  expect_ended_cleanly(0);
+}
+
+TEST_F(Screens, ATerminatingSignalEndsAsANormalEndWould) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    start();
+    keys("x\r");
+    terminal->signal(sig);
+    expect_ended_cleanly(128 + sig);
+  }
+}
+
+TEST_F(Screens, SuspendAndResizeDrawTheScreenAgain) {
+  start();
+  Terminal& t = *terminal;
+  keys("xxx");
+  // The program leads its session here, where Ctrl-Z's stop is discarded by the
+  // system; the console's own tests stop it under job control. Coming back from
+  // any stop sets raw mode again and draws the screen again.
+  t.signal(SIGSTOP);
+  size_t before = t.output().size();
+  t.signal(SIGCONT);
+  ASSERT_TRUE(t.wait_for([&] { return t.output().find("\x1b[2J", before) != std::string::npos; }));
+  t.wait_quiet(100);
+  EXPECT_EQ(highlighted_row(t), 5);
+  keys("x");
+  EXPECT_EQ(highlighted_row(t), 6);
+
+  before = t.output().size();
+  t.resize(30, 80);
+  ASSERT_TRUE(t.wait_for([&] { return t.output().find("\x1b[2J", before) != std::string::npos; }));
+  t.wait_quiet(100);
+  EXPECT_EQ(highlighted_row(t), 6);
+  EXPECT_EQ(t.row(24), "");  // vsize stays what it was at start
+  keys("q");
+  expect_ended_cleanly(0);
+}
+
+TEST_F(Screens, JapaneseIsConvertedWithItsColumnsKept) {
+  std::vector<TestArticle> articles(2);
+  articles[0].group = "fj.nihongo";
+  articles[0].from = sjis("山田太郎 <yamada@example.jp>");
+  articles[0].subject = sjis("日本語の題名です");
+  articles[1] = articles[0];
+  articles[1].from = std::string(14, 'a') + sjis("漢字");  // the 15-byte cut halves a character
+  articles[1].subject = sjis("\tタブと%dと\x1b[31m");
+  write_bytes(dir / "news.log", log_text(articles));
+  install_zeb(dir.path(), "");
+  Terminal t;
+  t.start("exec ./zeb news.log", kUtf8, dir.path());
+  ASSERT_TRUE(t.wait_for_text("fj.nihongo"));
+  t.send("\r");
+  ASSERT_TRUE(t.wait_for_text("<00004>"));
+  t.wait_quiet(60);
+  EXPECT_EQ(t.row(2), "<00004> 山田太郎 <yamad  日本語の題名です");
+  EXPECT_EQ(t.text_at(2, 9), "山");
+  EXPECT_EQ(t.text_at(2, 10), "");
+  EXPECT_EQ(t.text_at(2, 26), "日");  // Subject in its own column
+  EXPECT_EQ(t.row(3).substr(0, 8 + 14 + 1), "<00004> aaaaaaaaaaaaaa?");
+  // Control bytes show as one placeholder column each, a tab as a blank.
+  EXPECT_EQ(t.text_at(3, 26), " ");
+  EXPECT_EQ(t.text_at(3, 27), "タ");
+  EXPECT_NE(t.row(3).find("%d"), std::string::npos);
+  EXPECT_EQ(t.fg_index(3, 40), -1);  // the ESC in the Subject coloured nothing
+  EXPECT_EQ(t.output().find("\x1b[31"), std::string::npos);
+}
+
+TEST_F(Screens, UnderTheCLocaleBytesPassUnchanged) {
+  start("", 24, {"LC_ALL=C"});
+  // The title's Shift-JIS bytes reach the terminal as they are.
+  EXPECT_NE(terminal->output().find("  Newsgroup\x91I\x91\xF0"), std::string::npos);
+  keys("q");
+  expect_ended_cleanly(0);
+}
+
+TEST_F(Screens, FilesThatVanishWhileTheMenuRuns) {
+  start();
+  fs::remove(dir / "zeb_temp.idx");
+  terminal->send("\r");
+  ASSERT_TRUE(terminal->wait_exit());
+  EXPECT_EQ(terminal->exit_status(), 1);
+  EXPECT_TRUE(terminal->termios_restored());
+  // "idx_fpファイルがオープンできません", written where the cursor stood
+  EXPECT_NE(terminal->output().find("idx_fpファイルがオープンできません\r\n"), std::string::npos)
+      << terminal->screen();
+  EXPECT_TRUE(fs::exists(dir / "ng_list.idx"));
+}
+
+TEST_F(Screens, ALogThatVanishesWhileTheMenuRuns) {
+  start();
+  fs::remove(dir / "news.log");
+  terminal->send("\r");
+  ASSERT_TRUE(terminal->wait_exit());
+  EXPECT_EQ(terminal->exit_status(), 1);
+  // "ログファイルがオープン出来ません"
+  EXPECT_NE(terminal->output().find("ログファイルがオープン出来ません\r\n"), std::string::npos) << terminal->screen();
+  EXPECT_TRUE(fs::exists(dir / "zeb_temp.idx"));
+  EXPECT_TRUE(fs::exists(dir / "ng_list.idx"));
+}
+
+}  // namespace
