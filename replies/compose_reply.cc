@@ -1,4 +1,154 @@
 #include "replies/compose_reply.h"
 
-// Replies come next; until then "r" and "c" in the pager do nothing.
-void compose_reply(const ArticleRecord&, File&, int16_t) {}
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "platform/command.h"
+#include "platform/console.h"
+#include "platform/fatal.h"
+#include "platform/file.h"
+#include "replies/dialog.h"
+#include "replies/quote.h"
+#include "replies/template.h"
+#include "screens/terminal.h"
+#include "settings/settings.h"
+
+namespace {
+
+// "　引用しますか？"
+constexpr std::string_view kQuoteQuestion = "\x81@\x88\xF8\x97p\x82\xB5\x82\xDC\x82\xB7\x82\xA9\x81H";
+// "PADFILEに書込みますか？"
+constexpr std::string_view kPadQuestion =
+    "PADFILE\x82\xC9\x8F\x91\x8D\x9E\x82\xDD\x82\xDC\x82\xB7\x82\xA9\x81H";
+// "テンポラリーファイルがオープンできません"
+constexpr std::string_view kReplyOpenFailed =
+    "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v"
+    "\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
+// "PADファイルがオープンできません"
+constexpr std::string_view kPadOpenFailed =
+    "PAD\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
+// "PADファイルに書き込めませんでした。返信の文章は "
+constexpr std::string_view kPadWriteFailed =
+    "PAD\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"
+    "\x82\xC5\x82\xB5\x82\xBD\x81" "B\x95\xD4\x90M\x82\xCC\x95\xB6\x8F\xCD\x82\xCD ";
+// " に残っています"
+constexpr std::string_view kReplyKept = " \x82\xC9\x8E" "c\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+
+constexpr size_t kCopyPiece = 80;
+// A text file's end lies among its last 128 bytes, so no more than that lies
+// from the append point on.
+constexpr size_t kTailMax = 128;
+
+// The settings numbers of the three templates of one mode.
+struct Templates {
+  int opening;
+  int header;
+  int trailer;
+};
+constexpr Templates kFollowUpTemplates{9, 8, 10};
+constexpr Templates kReplyTemplates{12, 11, 13};
+
+[[noreturn]] void fail(std::string_view message) {
+  clear_screen();
+  fatal_end(message);
+}
+
+// An existing PAD file is only ever opened for update: creating it anew would
+// empty it, so that is done only when there is none.
+void open_pad(File& pad, const std::string& path) {
+  if (pad.open(path, "r+")) return;
+  if (errno == ENOENT && pad.open(path, "w+")) return;
+  fail(kPadOpenFailed);
+}
+
+// The PAD file's bytes from the append point on, as they lie on disk, so that a
+// failed append can be taken back to exactly the old file.
+struct PadTail {
+  int64_t at = 0;
+  std::string bytes;
+};
+
+// The length comes from the file's size rather than from reading to its end, so
+// that a device that never ends (the PAD file a link to /dev/full) gives none.
+PadTail save_tail(const std::string& path, int64_t at) {
+  PadTail tail{at, {}};
+  File raw;
+  if (!raw.open(path, "rb") || !raw.seek_end()) fail(kPadOpenFailed);
+  int64_t length = raw.tell();
+  if (length <= at) return tail;
+  char buffer[kTailMax];
+  raw.seek(at);
+  size_t want = static_cast<size_t>(length - at < static_cast<int64_t>(kTailMax) ? length - at : kTailMax);
+  tail.bytes.assign(buffer, raw.read(buffer, want));
+  return tail;
+}
+
+void restore_tail(const std::string& path, const PadTail& tail) {
+  File raw;
+  if (!raw.open(path, "r+b")) return;
+  raw.truncate(tail.at + static_cast<int64_t>(tail.bytes.size()));
+  raw.seek(tail.at);
+  raw.write(tail.bytes);
+  raw.close();
+}
+
+// The user's text is still in the reply file: say so, and leave it there.
+[[noreturn]] void fail_append(const std::string& pad_path, const PadTail& tail,
+                              const std::string& reply_path) {
+  restore_tail(pad_path, tail);
+  clear_screen();
+  console_write(kPadWriteFailed);
+  console_write_text(reply_path);
+  fatal_end(kReplyKept);
+}
+
+// Header, the edited reply file and trailer, appended to the PAD file. A reply
+// file that the editor took away gives nothing to append, and the PAD file is not
+// even opened, so that a missing one is not created empty.
+void append_to_pad(const ArticleRecord& article, const Templates& templates,
+                   const std::string& reply_path) {
+  File reply;
+  if (!reply.open(reply_path, "r")) return;
+  const std::string pad_path = get_setting(2);
+  File pad;
+  open_pad(pad, pad_path);
+  pad.seek_end();
+  const PadTail tail = save_tail(pad_path, pad.tell());
+
+  bool written = pad.write(expand_template(article, get_setting(templates.header)));
+  // Bytes, not texts: a NUL the user typed is copied like any other byte.
+  char piece[kCopyPiece];
+  while (written) {
+    size_t got = reply.read_line(piece, kCopyPiece);
+    if (got == 0) break;
+    written = pad.write(piece, got);
+  }
+  written = written && pad.write(expand_template(article, get_setting(templates.trailer)));
+  // Most of the text reaches the disk only when the buffer is written out here.
+  if (!pad.close() || !written) fail_append(pad_path, tail, reply_path);
+  reply.close();
+}
+
+}  // namespace
+
+void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
+  const int16_t quote_answer = confirm(kQuoteQuestion);
+  if (quote_answer == kQuit) return;
+  const Templates& templates = mode == kFollowUp ? kFollowUpTemplates : kReplyTemplates;
+  const int64_t log_position = log.tell();
+  log.seek(article.offset);
+
+  const std::string reply_path = get_setting(3);
+  File reply;
+  if (!reply.open(reply_path, "w")) fail(kReplyOpenFailed);
+  reply.write(expand_template(article, get_setting(templates.opening)));
+  if (quote_answer == kYes) write_quote(log, reply, article.lines);
+  reply.close();
+
+  run_command(get_setting(6));
+
+  if (confirm(kPadQuestion) == kYes) append_to_pad(article, templates, reply_path);
+  log.seek(log_position);
+  remove_file(reply_path);
+}

@@ -1,0 +1,89 @@
+#include "replies/dialog.h"
+
+#include "platform/console.h"
+#include "screens/terminal.h"
+
+namespace {
+
+constexpr int kTop = 8;
+constexpr int kLeft = 18;
+constexpr int kQuestionRow = 9;
+constexpr int kChoiceRow = 10;
+constexpr size_t kInside = 37;
+
+constexpr std::string_view kFrame[] = {
+    "+-------------------------------------+",
+    "|                                     |",
+    "|                                     |",
+    "+-------------------------------------+",
+};
+constexpr std::string_view kChoiceLine = "              YES   NO  QUIT         ";
+static_assert(kChoiceLine.size() == kInside);
+static_assert(kFrame[0].size() == kInside + 2);
+
+struct Marker {
+  std::string_view text;
+  int column;
+};
+// Each bracketed word stands on its own word in the choice line.
+constexpr Marker kMarkers[] = {{"[YES]", 32}, {"[NO]", 38}, {"[QUIT]", 42}};
+
+void draw_frame(std::string_view question) {
+  red_text();
+  int row = kTop;
+  for (std::string_view line : kFrame) {
+    move_cursor(row++, kLeft);
+    console_write(line);
+  }
+  reset_attributes();
+  move_cursor(kQuestionRow, kLeft + 1);
+  console_write_text(fixed_width(question, kInside));
+}
+
+// Writing the whole choice line first wipes out the brackets of the marker before.
+void draw_choices(int16_t marked) {
+  move_cursor(kChoiceRow, kLeft + 1);
+  console_write(kChoiceLine);
+  yellow_text();
+  move_cursor(kChoiceRow, kMarkers[marked].column);
+  console_write(kMarkers[marked].text);
+  console_write("\n");
+  reset_attributes();
+}
+
+}  // namespace
+
+int16_t confirm(std::string_view question) {
+  int16_t marked = kYes;
+  RedrawScope redraws(
+      [&] {
+        draw_frame(question);
+        draw_choices(marked);
+      },
+      true);
+  draw_frame(question);
+  draw_choices(marked);
+  for (;;) {
+    switch (read_key()) {
+      case 'q':
+      case kEscape:
+        return kQuit;
+      case 'n':
+        return kNo;
+      case 'y':
+        return kYes;
+      case '5':
+      case kEnter:
+        return marked;
+      case '6':
+        marked = marked == kQuit ? kYes : static_cast<int16_t>(marked + 1);
+        break;
+      case '4':
+        marked = marked == kYes ? kQuit : static_cast<int16_t>(marked - 1);
+        break;
+      default:
+        break;
+    }
+    draw_choices(marked);
+  }
+}

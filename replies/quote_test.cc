@@ -1,0 +1,130 @@
+#include "replies/quote.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "index/article_record.h"
+#include "index/scan_log.h"
+#include "platform/file.h"
+#include "settings/settings.h"
+#include "tests/log_builder.h"
+#include "tests/scratch_dir.h"
+
+namespace {
+
+std::string s(size_t n, char c = 'a') { return std::string(n, c); }
+const std::string kKanji = "\x8A\xBF";  // 漢
+
+// The articles' records come from the real scanner, so every case also proves
+// that the writer stops where the scanner's count says the body ends.
+class QuoteWriter : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = settings;
+    settings.quote = "> ";
+  }
+  void TearDown() override { settings = saved_; }
+
+  std::vector<ArticleRecord> scan(const std::string& log_bytes) {
+    write_bytes("log.txt", log_bytes);
+    scan_log("log.txt");
+    std::string bytes = read_bytes(kArticleIndexFile);
+    std::vector<ArticleRecord> records;
+    for (size_t at = 0; at + ArticleRecord::kSize <= bytes.size(); at += ArticleRecord::kSize) {
+      records.push_back(decode_article(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
+    }
+    return records;
+  }
+
+  // The reply file's bytes after quoting `article` from the log as it now lies.
+  std::string quote(const ArticleRecord& article) {
+    File log, reply;
+    EXPECT_TRUE(log.open("log.txt", "r"));
+    EXPECT_TRUE(reply.open("reply.txt", "w"));
+    log.seek(article.offset);
+    write_quote(log, reply, article.lines);
+    EXPECT_TRUE(reply.close());
+    return read_bytes("reply.txt");
+  }
+
+  ScratchDir dir_;
+  Settings saved_;
+};
+
+TestArticle with_body(int number, std::vector<std::string> body) {
+  TestArticle a;
+  a.number = number;
+  a.body = std::move(body);
+  return a;
+}
+
+TEST_F(QuoteWriter, WritesExactlyTheCountedBody) {
+  TestArticle long_header = with_body(1, {"one"});
+  long_header.extra_headers = {"X-Long: " + s(292)};  // 300 bytes: two lines to the count
+  TestArticle no_header_end = with_body(2, {"more", "---"});
+  no_header_end.header_end = "X-Not-The-End: y";
+  const TestArticle next = with_body(9, {"next"});
+
+  struct Case {
+    const char* what;
+    std::string log;
+    size_t index;
+    std::string quoted;  // LF line ends; CR LF on disk
+  } cases[] = {
+      {"short lines", log_text({with_body(1, {"one", "two"}), next}), 0, "> one\n> two\n"},
+      {"an article after the first", log_text({with_body(1, {"one", "two"}), next}), 1, "> next\n"},
+      {"80 bytes: the line feed alone, unquoted", log_text({with_body(1, {s(80), "x"}), next}), 0,
+       "> " + s(80) + "\n> x\n"},
+      {"100 bytes stay one quoted line", log_text({with_body(1, {s(100), "x"}), next}), 0,
+       "> " + s(100) + "\n> x\n"},
+      {"160 bytes stay one quoted line", log_text({with_body(1, {s(160), "x"}), next}), 0,
+       "> " + s(160) + "\n> x\n"},
+      {"200 bytes stay one quoted line", log_text({with_body(1, {s(200), "x"}), next}), 0,
+       "> " + s(200) + "\n> x\n"},
+      {"lead byte at byte 79 carried", log_text({with_body(1, {s(79) + kKanji + "yz", "x"}), next}), 0,
+       "> " + s(79) + kKanji + "yz\n> x\n"},
+      {"trail byte at byte 79 stays", log_text({with_body(1, {s(78) + kKanji, "x"}), next}), 0,
+       "> " + s(78) + kKanji + "\n> x\n"},
+      {"79 bytes then an empty line", log_text({with_body(1, {s(79), "", "x"}), next}), 0,
+       "> " + s(79) + "\n\n> x\n"},
+      {"empty line after a short one", log_text({with_body(1, {"a", "", "b"}), next}), 0,
+       "> a\n> \n> b\n"},
+      {"a body line beginning ---", log_text({with_body(1, {"---not the end", "x"}), next}), 0,
+       "> ---not the end\n> x\n"},
+      {"header line over 255 bytes", log_text({long_header, next}), 0, "> one\n"},
+      {"--- followed by the next separator", log_text({with_body(1, {}), next}), 0, ""},
+      {"--- followed by the end of the log", log_text({next, with_body(1, {})}), 1, ""},
+      {"no --- before the end of the log", log_text({next, no_header_end}), 1, ""},
+      {"last counted piece of 80 bytes", log_text({with_body(1, {"a", s(80)}), next}), 0,
+       "> a\n> " + s(80)},
+      {"last line without a line feed", log_text({with_body(1, {"one"})}) + "two", 0,
+       "> one\n> two"},
+      {"0x1A ends the log", log_text({with_body(1, {"one"})}) + "\x1A" "junk\r\n", 0, "> one\n"},
+      {"percent signs", log_text({with_body(1, {"100% %s %d"})}), 0, "> 100% %s %d\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ArticleRecord> records = scan(c.log);
+    ASSERT_LT(c.index, records.size());
+    EXPECT_EQ(quote(records[c.index]), crlf(c.quoted));
+  }
+}
+
+TEST_F(QuoteWriter, EmptyQuoteTextCopiesTheBodyUnchanged) {
+  settings.quote = "";
+  const std::vector<std::string> body = {"one", s(100), "", s(79) + kKanji, s(80), "", "end"};
+  std::vector<ArticleRecord> records = scan(log_text({with_body(1, body), with_body(2, {"next"})}));
+  std::string expected;
+  for (const std::string& line : body) expected += line + "\n";
+  EXPECT_EQ(quote(records[0]), crlf(expected));
+}
+
+TEST_F(QuoteWriter, StopsWhereALogCutShortSinceIndexingEnds) {
+  std::vector<ArticleRecord> records = scan(log_text({with_body(1, {"one", "two", "three"})}));
+  write_bytes("log.txt", log_text({with_body(1, {"one"})}));
+  EXPECT_EQ(quote(records[0]), crlf("> one\n"));
+}
+
+}  // namespace
