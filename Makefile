@@ -10,7 +10,7 @@ TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev
 
 run:
 	@tools/install-deps $(BUILD_PACKAGES)
-	cmake -S . -B $(BUILD) -DZEB_TESTS=OFF >/dev/null
+	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/zeb examples/sample.log
 
