@@ -1,0 +1,126 @@
+// The pager as a user sees it: zeb in a pseudo-terminal, an article opened from
+// the list, its pages turned, the PAD file opened in a stand-in editor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/log_builder.h"
+#include "tests/run_program.h"
+#include "tests/scratch_dir.h"
+#include "tests/terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Notes the file it was given.
+const char* kEditor = "#!/bin/sh\nprintf '%s\\n' \"$1\" >> args.txt\n";
+
+std::vector<std::string> rows_of(const Terminal& t) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= t.rows(); ++r) rows.push_back(t.row(r));
+  return rows;
+}
+
+class PagerScreen : public testing::Test {
+ protected:
+  // Starts zeb on two articles, the first the one given, and opens it.
+  void open(const TestArticle& first, const std::string& cfg_extra = "") {
+    TestArticle second;
+    second.number = 2;
+    second.subject = "the second";
+    second.body = {"short"};
+    write_bytes(dir / "news.log", log_text({first, second}));
+    write_bytes(dir / "ed", kEditor);
+    fs::permissions(dir / "ed", fs::perms::owner_all);
+    install_zeb(dir.path(), "editor = ./ed\r\npadfile = my.pad\r\n" + cfg_extra);
+    t.start("exec ./zeb news.log", {"LC_ALL=C.UTF-8"}, dir.path());
+    ASSERT_TRUE(t.wait_for_text("fj.test"));
+    t.send("\r");
+    ASSERT_TRUE(t.wait_for_text("the second"));
+    t.send("\r");
+    ASSERT_TRUE(t.wait_for([&] { return t.row(2).rfind("=== <", 0) == 0; })) << t.screen();
+    t.wait_quiet(60);
+  }
+
+  void keys(const std::string& bytes) {
+    t.send(bytes);
+    t.wait_quiet(60);
+  }
+
+  ScratchDir dir;
+  Terminal t;
+};
+
+TEST_F(PagerScreen, PagesToTheEndThenBackToTheSameLine) {
+  TestArticle a;
+  for (int i = 0; i < 40; ++i) a.body.push_back("body line " + std::to_string(i));
+  a.body.push_back("100% sure, %d %s");
+  open(a);
+  EXPECT_EQ(t.row(1), "");
+  EXPECT_EQ(t.row(5), "---");
+  EXPECT_EQ(t.row(23), "body line 17");
+  EXPECT_EQ(t.row(24), "");
+  keys("x");
+  EXPECT_EQ(t.row(2), "body line 18");
+  EXPECT_EQ(t.row(23), "body line 39");
+  keys("X");
+  EXPECT_EQ(t.row(2), "100% sure, %d %s");
+  EXPECT_EQ(t.row(3), "");
+  keys("2");  // the last page: back to the list, on the same line
+  EXPECT_EQ(t.row(1), "  fj.test");
+  EXPECT_TRUE(t.reverse_at(2, 1));
+  EXPECT_FALSE(t.reverse_at(3, 1));
+  keys("x\r");  // an article that fits one page
+  EXPECT_EQ(t.row(2), "=== <2> fj.test, 95/01/02 00:00:00");
+  EXPECT_EQ(t.row(6), "short");
+  keys("x");
+  EXPECT_TRUE(t.reverse_at(3, 1)) << t.screen();
+  EXPECT_EQ(t.row(1), "  fj.test");
+}
+
+TEST_F(PagerScreen, KeysThatMeanNothingChangeNothing) {
+  TestArticle a;
+  a.body.assign(30, "text");
+  open(a);
+  std::string before = t.output();
+  t.send("qe85\rzZ\x1b[15~\x1b[A");
+  EXPECT_TRUE(t.wait_quiet(200));
+  EXPECT_EQ(t.output(), before);
+  keys("\x1b");  // ESC leaves from any page
+  EXPECT_EQ(t.row(1), "  fj.test");
+}
+
+TEST_F(PagerScreen, TheEditorOnThePadFileThenTheSamePage) {
+  TestArticle a;
+  a.body.assign(17, "line");
+  a.body.push_back(std::string(79, 'g') + "\x8A\xBF" + "tail");  // the second page begins with 漢
+  open(a);
+  keys("x");
+  std::vector<std::string> page = rows_of(t);
+  EXPECT_EQ(page[1], "漢tail");
+  keys("p");
+  EXPECT_EQ(read_bytes(dir / "args.txt"), "my.pad\n");
+  EXPECT_EQ(rows_of(t), page);
+  keys("P");
+  EXPECT_EQ(read_bytes(dir / "args.txt"), "my.pad\nmy.pad\n");
+  EXPECT_EQ(rows_of(t), page);
+  EXPECT_FALSE(t.termios_restored());  // raw again: the next key arrives alone
+  keys("x");
+  EXPECT_EQ(t.row(1), "  fj.test");
+}
+
+TEST_F(PagerScreen, NeverScrollsWhenItUsesTheLastRow) {
+  TestArticle a;
+  for (int i = 0; i < 60; ++i) a.body.push_back(std::string(80, static_cast<char>('a' + i % 26)));
+  open(a, "vsize = 24\r\n");
+  EXPECT_EQ(t.row(24), std::string(80, 'j'));
+  for (int page = 0; page < 4; ++page) keys("x");
+  EXPECT_EQ(t.scrolled_lines(), 0);
+  EXPECT_EQ(t.row(1), "");
+}
+
+}  // namespace
