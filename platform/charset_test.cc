@@ -10,20 +10,6 @@
 
 namespace {
 
-std::string shown(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 // What the terminal is sent for one write in the given locale.
 std::string sent(const char* locale, void (*write)(std::string_view), const std::string& bytes) {
   ConsoleForTest console(locale, ConsoleForTest::On::pipes);
@@ -58,9 +44,9 @@ TEST(Charset, LogTextShowsInTheTerminalsCharacterSetAtOneColumnAByte) {
       {"\x81\x81\x40", "＝@", "\x81\x81\x40"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(shown(c.sjis));
-    EXPECT_EQ(shown(sent("C.UTF-8", console_write_text, c.sjis)), shown(c.utf8));
-    EXPECT_EQ(shown(sent("C", console_write_text, c.sjis)), shown(c.c));
+    SCOPED_TRACE(shown_bytes(c.sjis));
+    EXPECT_EQ(shown_bytes(sent("C.UTF-8", console_write_text, c.sjis)), shown_bytes(c.utf8));
+    EXPECT_EQ(shown_bytes(sent("C", console_write_text, c.sjis)), shown_bytes(c.c));
   }
 }
 
@@ -89,9 +75,9 @@ TEST(Charset, TheProgramsOwnTextKeepsItsControlBytes) {
       {"\x80\xFF", "??", "\x80\xFF"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(shown(c.bytes));
-    EXPECT_EQ(shown(sent("C.UTF-8", console_write, c.bytes)), shown(c.utf8));
-    EXPECT_EQ(shown(sent("C", console_write, c.bytes)), shown(c.c));
+    SCOPED_TRACE(shown_bytes(c.bytes));
+    EXPECT_EQ(shown_bytes(sent("C.UTF-8", console_write, c.bytes)), shown_bytes(c.utf8));
+    EXPECT_EQ(shown_bytes(sent("C", console_write, c.bytes)), shown_bytes(c.c));
   }
 }
 

@@ -10,21 +10,6 @@
 
 namespace {
 
-// Escapes the bytes for a failure message.
-std::string shown(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 TEST(Keys, TerminalSequencesBecomeKeysOrNothing) {
   struct Case {
     std::string sent;
@@ -53,13 +38,13 @@ TEST(Keys, TerminalSequencesBecomeKeysOrNothing) {
       {"\x1B[1\r", "\r"},  // a byte that cannot stand in a sequence is a key again
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(shown(c.sent));
+    SCOPED_TRACE(shown_bytes(c.sent));
     ConsoleForTest console;
     console_start();
     console.send(c.sent);
     std::string keys;
     for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_byte());
-    EXPECT_EQ(shown(keys), shown(c.keys));
+    EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));
     // Nothing of the sequence is left over for the next key.
     console.send("z");
     EXPECT_EQ(console_read_byte(), 'z');
@@ -80,13 +65,13 @@ TEST(Keys, TheEndOfInputEndsTheProgram) {
       {ConsoleForTest::On::pipes, "\x1B[1;5", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(shown(c.sent) + (c.on == ConsoleForTest::On::pty ? " on a pty" : " on a pipe"));
+    SCOPED_TRACE(shown_bytes(c.sent) + (c.on == ConsoleForTest::On::pty ? " on a pty" : " on a pipe"));
     ConsoleForTest console("C", c.on);
     console_start();
     console.send(c.sent);
     std::string keys;
     for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_byte());
-    EXPECT_EQ(shown(keys), shown(c.keys));
+    EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));
     console.close_input();
     try {
       console_read_byte();
@@ -144,12 +129,12 @@ TEST(Keys, ASequenceCutShortIsDropped) {
   };
   for (const Case& c : cases) {
     std::string all;
-    for (const std::string& burst : c.bursts) all += shown(burst) + " | ";
+    for (const std::string& burst : c.bursts) all += shown_bytes(burst) + " | ";
     SCOPED_TRACE(all);
     BurstBytes bytes(c.bursts);
     std::string keys;
     for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(keys_read(bytes));
-    EXPECT_EQ(shown(keys), shown(c.keys));
+    EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));
   }
 }
 
