@@ -1,0 +1,652 @@
+// zeb_bench measures zeb on big generated logs and prints one report: how fast
+// the log is indexed beside grep and wc, how long the first screen takes, how
+// much memory both take at their peak, how indexing scales with the articles and
+// the groups, and how long a page turn takes near the start and near the end of
+// a long list and of a long article.
+//
+//   zeb_bench [--small] [--runs R] [DATA_DIR]
+//
+// Every figure is a whole process (or a key and the screen it brings) timed from
+// outside with the monotonic clock, R times, and the median reported. The logs
+// are made once by make_log in DATA_DIR (bench-data in the build directory
+// unless given) and kept for the next run. --small is the quick run for CI on
+// small logs. The targets are printed beside the figures for information only:
+// the exit status says whether the benchmark ran, never whether zeb was fast
+// enough.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The programs under test, placed by the build.
+constexpr const char* kMakeLog = ZEB_BENCH_MAKE_LOG;
+constexpr const char* kIndexLog = ZEB_BENCH_INDEX_LOG;
+constexpr const char* kZeb = ZEB_BENCH_ZEB;
+constexpr const char* kDefaultDataDir = ZEB_BENCH_DATA;
+
+// zeb's screens on a 24-row terminal with the default vsize of 23: rows 2 to 23
+// hold a page, 22 lines or rows.
+constexpr int kRows = 24;
+constexpr int kColumns = 80;
+constexpr uint64_t kPageRows = 22;
+
+// What the screens write last when a page is complete. A list page ends with
+// its highlighted line; a list line is highlighted as "ESC[row;1H ESC[7m text
+// ESC[m". A pager page ends with row 23, and every body line of the long article
+// ends with '#', which nothing else on its pages holds.
+struct Mark {
+  std::string_view first;
+  std::string_view then;  // after the last `first`
+};
+constexpr Mark kTopHighlight{"\x1b[2;1H\x1b[7m", "\x1b[m"};
+constexpr Mark kBottomHighlight{"\x1b[23;1H\x1b[7m", "\x1b[m"};
+constexpr Mark kPagerBottom{"\x1b[23;1H", "#"};
+
+// No step of a run should take this long; past it the benchmark gives up, well
+// before the CI's own time limit in the small run.
+int patience_seconds = 300;
+
+pid_t live_child = -1;  // killed when the benchmark gives up with it running
+
+[[noreturn]] void die(const char* format, ...) {
+  if (live_child > 0) {
+    kill(live_child, SIGKILL);
+    waitpid(live_child, nullptr, 0);
+  }
+  std::fputs("zeb_bench: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::exit(1);
+}
+
+void note(const char* format, ...) {
+  std::fputs("zeb_bench: ", stderr);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+}
+
+double now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// 65535 as "65,535".
+std::string grouped(uint64_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+double mib(long kib) { return static_cast<double>(kib) / 1024.0; }
+
+// ---- What to measure ---------------------------------------------------------
+
+struct LogShape {
+  uint64_t articles;
+  uint64_t groups;
+  uint64_t bytes;
+};
+
+struct Plan {
+  LogShape main;
+  uint64_t scale_articles;            // the 1x log of the scaling by articles
+  std::vector<uint64_t> scale_groups;  // the logs of the main size with these groups
+  uint64_t list_articles;              // the one group of the list log
+  uint64_t article_lines;              // the body of the long article
+  int runs;
+};
+
+// The main log is about as big as zeb takes: 65,535 articles, the most its index
+// counts. The 8x log of the scaling by articles is about the main log.
+Plan full_plan() { return {{65535, 1000, 100ull << 20}, 8191, {1, 100, 1000}, 10000, 30000, 7}; }
+Plan small_plan() { return {{2000, 100, 1ull << 20}, 250, {1, 100, 1000}, 200, 300, 1}; }
+
+// The scaling logs and the list log keep the main log's bytes per article, so
+// that only the article count changes.
+LogShape like_main(const Plan& plan, uint64_t articles, uint64_t groups) {
+  return {articles, std::min(groups, articles), plan.main.bytes * articles / plan.main.articles};
+}
+
+struct Options {
+  std::string data_dir = kDefaultDataDir;
+  bool small = false;
+  int runs = 0;  // 0: the plan's
+};
+
+Options parse_options(int argc, char** argv) {
+  Options options;
+  bool dir_given = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--small") {
+      options.small = true;
+    } else if (arg == "--runs" && i + 1 < argc) {
+      options.runs = std::atoi(argv[++i]);
+      if (options.runs < 1) die("--runs wants a number of at least 1");
+    } else if (!arg.empty() && arg[0] != '-' && !dir_given) {
+      options.data_dir = argv[i];
+      dir_given = true;
+    } else {
+      die("usage: zeb_bench [--small] [--runs R] [DATA_DIR]");
+    }
+  }
+  return options;
+}
+
+// ---- The logs ----------------------------------------------------------------
+
+// A log is kept with a stamp of the size it was written at; a log without its
+// stamp, or of another size, was cut short or changed and is written again.
+bool is_made(const fs::path& log) {
+  std::error_code error;
+  uintmax_t size = fs::file_size(log, error);
+  if (error) return false;
+  std::ifstream stamp(log.string() + ".size");
+  uintmax_t stamped = 0;
+  return static_cast<bool>(stamp >> stamped) && stamped == size;
+}
+
+void stamp_made(const fs::path& log) {
+  std::ofstream(log.string() + ".size") << fs::file_size(log) << '\n';
+}
+
+// A temporary name until the log is whole, so that an interrupted run leaves no
+// log that looks finished.
+fs::path unfinished(const fs::path& log) { return log.string() + ".tmp"; }
+
+fs::path make_log(const fs::path& dir, const LogShape& shape) {
+  // The name holds what made the log, so that small and full logs lie side by side.
+  char name[96];
+  std::snprintf(name, sizeof name, "a%llu-g%llu-b%llu.log", static_cast<unsigned long long>(shape.articles),
+                static_cast<unsigned long long>(shape.groups), static_cast<unsigned long long>(shape.bytes));
+  fs::path log = dir / name;
+  if (is_made(log)) return log;
+  note("writing %s", log.filename().c_str());
+  std::string articles = std::to_string(shape.articles), groups = std::to_string(shape.groups),
+              bytes = std::to_string(shape.bytes), temporary = unfinished(log).string();
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl(kMakeLog, kMakeLog, "--articles", articles.c_str(), "--groups", groups.c_str(),
+          "--bytes", bytes.c_str(), temporary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    die("make_log could not write %s", temporary.c_str());
+  fs::rename(temporary, log);
+  stamp_made(log);
+  return log;
+}
+
+// One article of `lines` body lines in one group, for the pager: its lines are
+// short enough never to wrap, and each ends with the '#' the page turns wait for.
+fs::path make_article_log(const fs::path& dir, uint64_t lines) {
+  fs::path log = dir / ("article-" + std::to_string(lines) + ".log");
+  if (is_made(log)) return log;
+  note("writing %s", log.filename().c_str());
+  std::string text =
+      "=== <1> fj.big, 95/01/02 00:00:00\r\n"
+      "From:    a@b\r\n"
+      "Subject: big\r\n"
+      "---\r\n";
+  // "これは長い記事の本文の一行です。"
+  constexpr std::string_view kBody =
+      "\x82\xB1\x82\xEA\x82\xCD\x92\xB7\x82\xA2\x8B\x4C\x8E\x96\x82\xCC\x96\x7B\x95\xB6"
+      "\x82\xCC\x88\xEA\x8D\x73\x82\xC5\x82\xB7\x81\x42";
+  for (uint64_t i = 1; i <= lines; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%05llu ", static_cast<unsigned long long>(i));
+    text += number;
+    text += kBody;
+    text += " line of the long article #\r\n";
+  }
+  fs::path temporary = unfinished(log);
+  std::ofstream(temporary, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (fs::file_size(temporary) != text.size()) die("could not write %s", temporary.c_str());
+  fs::rename(temporary, log);
+  stamp_made(log);
+  return log;
+}
+
+// Reads a file once, so that every run finds it in the page cache and the first
+// run is not the only one that reads the disk.
+void warm(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY);
+  if (fd < 0) die("cannot read %s: %s", file.c_str(), std::strerror(errno));
+  std::vector<char> buffer(256 << 10);
+  while (::read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  ::close(fd);
+}
+
+// ---- Processes ---------------------------------------------------------------
+
+struct Run {
+  double seconds = 0;
+  long max_rss_kib = 0;  // ru_maxrss of the process
+  int status = -1;       // exit status, or 128 + the signal that ended it
+};
+
+int exit_status(int wstatus) {
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+// Runs a command in `cwd` under the C locale, its input empty and its output to
+// `out`: a real file, for GNU grep stops at its first match when it writes to
+// /dev/null.
+Run run_command(const std::vector<std::string>& command, const fs::path& cwd, const fs::path& out) {
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  double started = now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = ::open("/dev/null", O_RDONLY);
+    int to = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || to < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(to, 1);
+    setenv("LC_ALL", "C", 1);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) die("cannot fork: %s", std::strerror(errno));
+  int wstatus = 0;
+  rusage usage{};
+  if (wait4(pid, &wstatus, 0, &usage) != pid) die("lost %s", command[0].c_str());
+  Run run;
+  run.seconds = now() - started;
+  run.max_rss_kib = usage.ru_maxrss;
+  run.status = exit_status(wstatus);
+  if (run.status != 0) die("%s ended with status %d", command[0].c_str(), run.status);
+  return run;
+}
+
+// The median time of some runs and the highest peak memory among them.
+struct Figure {
+  double seconds = 0;
+  double rss_mib = 0;
+};
+
+// One run more goes first, uncounted, so that the program's own pages are in
+// memory too and the first counted run is like the others.
+template <typename Measure>
+Figure repeat(int runs, Measure measure) {
+  std::vector<double> times;
+  long rss = 0;
+  measure();
+  for (int i = 0; i < runs; ++i) {
+    Run run = measure();
+    times.push_back(run.seconds);
+    rss = std::max(rss, run.max_rss_kib);
+  }
+  return {median(times), mib(rss)};
+}
+
+// ---- zeb on a pseudo-terminal ------------------------------------------------
+
+// A run of zeb on a 24x80 pseudo-terminal: keys go in, and the screen's output
+// is read as it comes and searched for the sequence that ends a screen. Only the
+// bytes not yet searched are kept, so a burst of thousands of keys costs no
+// memory.
+class Screen {
+ public:
+  // The moment before zeb was started.
+  double start(const fs::path& log, const fs::path& cwd) {
+    winsize size{};
+    size.ws_row = kRows;
+    size.ws_col = kColumns;
+    double started = now();
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(cwd.c_str()) != 0) _exit(127);
+      setenv("LC_ALL", "C", 1);
+      execl(kZeb, kZeb, log.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) die("cannot open a pseudo-terminal: %s", std::strerror(errno));
+    live_child = pid_;
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    return started;
+  }
+
+  // Keys to send; they are written while the output is read, so that neither side
+  // waits for the other with a full buffer.
+  void press(std::string_view keys) { keys_ += keys; }
+
+  // One key, written at once; gives the moment just before.
+  double press_now(char key) {
+    pump_keys();
+    if (!keys_.empty()) die("keys still waiting before a timed key");
+    double sent = now();
+    while (::write(master_, &key, 1) != 1) {
+      if (errno != EAGAIN && errno != EINTR) die("cannot send a key to zeb: %s", std::strerror(errno));
+      pump(now() + patience_seconds);
+      sent = now();
+    }
+    return sent;
+  }
+
+  // Reads until `mark.first` has come `times` times and `mark.then` after it;
+  // gives the moment the read that brought its last byte returned.
+  double wait_for(const Mark& mark, uint64_t times = 1) {
+    double deadline = now() + patience_seconds;
+    double arrived = now();
+    uint64_t seen = 0;
+    for (;;) {
+      while (seen <= times) {
+        std::string_view wanted = seen < times ? mark.first : mark.then;
+        size_t at = unread_.find(wanted);
+        if (at == std::string::npos) {
+          // A mark may straddle two reads: keep what could be its beginning.
+          if (unread_.size() >= wanted.size()) unread_.erase(0, unread_.size() - (wanted.size() - 1));
+          break;
+        }
+        unread_.erase(0, at + wanted.size());
+        ++seen;
+      }
+      if (seen > times) return arrived;
+      if (!pump(deadline)) die("zeb ended before its screen was drawn");
+      arrived = now();
+    }
+  }
+
+  // Sends the keys that end zeb, reads to the end of its output and reaps it.
+  Run finish(std::string_view keys) {
+    press(keys);
+    double deadline = now() + patience_seconds;
+    while (pump(deadline)) unread_.clear();
+    ::close(master_);
+    int wstatus = 0;
+    rusage usage{};
+    if (wait4(pid_, &wstatus, 0, &usage) != pid_) die("lost zeb");
+    live_child = -1;
+    Run run;
+    run.max_rss_kib = usage.ru_maxrss;
+    run.status = exit_status(wstatus);
+    if (run.status != 0) die("zeb ended with status %d", run.status);
+    return run;
+  }
+
+ private:
+  void pump_keys() {
+    while (!keys_.empty()) {
+      ssize_t n = ::write(master_, keys_.data(), keys_.size());
+      if (n > 0) {
+        keys_.erase(0, static_cast<size_t>(n));
+      } else if (n < 0 && errno != EINTR) {
+        if (errno != EAGAIN) die("cannot send keys to zeb: %s", std::strerror(errno));
+        return;
+      }
+    }
+  }
+
+  // Waits for output (and room for the keys still to send); false once zeb has
+  // closed the terminal.
+  bool pump(double deadline) {
+    for (;;) {
+      int left_ms = static_cast<int>((deadline - now()) * 1000);
+      if (left_ms <= 0) die("zeb gave no screen for %d seconds", patience_seconds);
+      pollfd ready{master_, static_cast<short>(POLLIN | (keys_.empty() ? 0 : POLLOUT)), 0};
+      int n = poll(&ready, 1, left_ms);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) die("poll: %s", std::strerror(errno));
+      if (ready.revents & POLLOUT) pump_keys();
+      if (ready.revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buffer[64 << 10];
+        ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (got > 0) {
+          unread_.append(buffer, static_cast<size_t>(got));
+          return true;
+        }
+        if (got == 0 || (errno != EAGAIN && errno != EINTR)) return false;  // EIO: the slave side closed
+      }
+    }
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string unread_;
+  std::string keys_;
+};
+
+// zeb started on a log until the newsgroup menu stands on the screen with its
+// first line highlighted; then "q" ends it.
+Run first_screen(const fs::path& log, const fs::path& cwd) {
+  Screen screen;
+  double started = screen.start(log, cwd);
+  double shown = screen.wait_for(kTopHighlight);
+  Run run = screen.finish("q");
+  run.seconds = shown - started;
+  return run;
+}
+
+struct Turns {
+  std::vector<double> start, end;  // seconds, one per page turn
+  double rss_mib = 0;              // zeb's peak over the whole session
+};
+
+// In a list of `count` lines, "x" on the bottom row turns the page and highlights
+// the new page's first line. Turns the first `turns` pages and the last `turns`;
+// the lines in between go by in bursts, untimed.
+Turns list_turns(const fs::path& log, const fs::path& cwd, uint64_t count, uint64_t turns) {
+  Screen screen;
+  screen.start(log, cwd);
+  screen.wait_for(kTopHighlight);  // the menu, its only group highlighted
+  screen.press("\r");
+  screen.wait_for(kTopHighlight);  // the group's list
+  uint64_t selected = 0;
+  auto turn_from = [&](uint64_t page) {
+    uint64_t bottom = page * kPageRows + kPageRows - 1;
+    // The highlight reaches the bottom row once on every page it crosses.
+    screen.press(std::string(bottom - selected, 'x'));
+    screen.wait_for(kBottomHighlight, page - selected / kPageRows + 1);
+    double sent = screen.press_now('x');
+    double drawn = screen.wait_for(kTopHighlight);
+    selected = bottom + 1;
+    return drawn - sent;
+  };
+  uint64_t last_page = (count - 1) / kPageRows;
+  Turns result;
+  for (uint64_t page = 0; page < turns; ++page) result.start.push_back(turn_from(page));
+  for (uint64_t page = last_page - turns; page < last_page; ++page) result.end.push_back(turn_from(page));
+  result.rss_mib = mib(screen.finish("qq").max_rss_kib);
+  return result;
+}
+
+// In the pager "x" shows the next page. Turns the first `turns` pages of the long
+// article and `turns` pages near its end, a few pages before the last, for "x" on
+// the last page would go back to the list.
+Turns pager_turns(const fs::path& log, const fs::path& cwd, uint64_t rows, uint64_t turns) {
+  constexpr uint64_t kMargin = 2;
+  Screen screen;
+  screen.start(log, cwd);
+  screen.wait_for(kTopHighlight);  // the menu
+  screen.press("\r");
+  screen.wait_for(kTopHighlight);  // the list of the one article
+  screen.press("\r");
+  screen.wait_for(kPagerBottom);   // the article's first page
+  uint64_t page = 0;
+  auto turn = [&] {
+    double sent = screen.press_now('x');
+    double drawn = screen.wait_for(kPagerBottom);
+    ++page;
+    return drawn - sent;
+  };
+  Turns result;
+  for (uint64_t i = 0; i < turns; ++i) result.start.push_back(turn());
+  uint64_t last_page = (rows - 1) / kPageRows;
+  uint64_t from = last_page - kMargin - turns;
+  if (from > page) {
+    screen.press(std::string(from - page, 'x'));
+    screen.wait_for(kPagerBottom, from - page);
+    page = from;
+  }
+  for (uint64_t i = 0; i < turns; ++i) result.end.push_back(turn());
+  // ESC alone, or it would be read as Alt with the next key; then the list and
+  // the menu are left with "q".
+  screen.press("\x1b");
+  screen.wait_for(kTopHighlight);
+  result.rss_mib = mib(screen.finish("qq").max_rss_kib);
+  return result;
+}
+
+// ---- The report --------------------------------------------------------------
+
+const char* verdict(bool met) { return met ? "met" : "not yet"; }
+
+double ms(double seconds) { return seconds * 1000.0; }
+
+void print_turns(const char* what, const Turns& turns) {
+  std::printf("  %-40s %9.2f ms %9.2f ms %8.2f MiB\n", what, ms(median(turns.start)),
+              ms(median(turns.end)), turns.rss_mib);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = parse_options(argc, argv);
+  Plan plan = options.small ? small_plan() : full_plan();
+  int runs = options.runs ? options.runs : plan.runs;
+  if (options.small) patience_seconds = 30;
+
+  fs::path data = fs::absolute(options.data_dir);
+  fs::path work = data / "work";  // the runs' current directory, for their index files
+  fs::create_directories(work);
+  fs::path out = work / "out.txt";
+
+  // ---- The logs, made once
+  fs::path main_log = make_log(data, plan.main);
+  std::vector<LogShape> by_articles;
+  for (uint64_t k = 1; k <= 8; k *= 2)
+    by_articles.push_back(like_main(plan, plan.scale_articles * k, plan.main.groups));
+  std::vector<fs::path> article_logs, group_logs;
+  for (const LogShape& shape : by_articles) article_logs.push_back(make_log(data, shape));
+  for (uint64_t groups : plan.scale_groups)
+    group_logs.push_back(make_log(data, {plan.main.articles, groups, plan.main.bytes}));
+  fs::path list_log = make_log(data, like_main(plan, plan.list_articles, 1));
+  fs::path long_article = make_article_log(data, plan.article_lines);
+
+  for (const fs::path& log : {main_log, list_log, long_article}) warm(log);
+  for (const fs::path& log : article_logs) warm(log);
+  for (const fs::path& log : group_logs) warm(log);
+
+  // The index files are deleted after each run, outside its time.
+  auto index = [&](const fs::path& log) {
+    return repeat(runs, [&] {
+      Run run = run_command({kIndexLog, log.string()}, work, out);
+      for (const char* name : {"zeb_temp.idx", "ng_list.idx"}) fs::remove(work / name);
+      return run;
+    });
+  };
+
+  // ---- The main log
+  note("measuring the main log, %d runs each", runs);
+  Figure indexed = index(main_log);
+  Figure grep = repeat(runs, [&] { return run_command({"grep", "-c", "^=== <", main_log.string()}, work, out); });
+  Figure wc = repeat(runs, [&] { return run_command({"wc", "-l", main_log.string()}, work, out); });
+  Figure menu = repeat(runs, [&] { return first_screen(main_log, work); });
+
+  // ---- Scaling
+  note("measuring the scaling");
+  std::vector<Figure> article_figures, group_figures;
+  for (const fs::path& log : article_logs) article_figures.push_back(index(log));
+  for (const fs::path& log : group_logs) group_figures.push_back(index(log));
+
+  // ---- Page turns
+  note("measuring the page turns");
+  uint64_t list_turn_count = std::min<uint64_t>(runs, (plan.list_articles - 1) / kPageRows / 2);
+  uint64_t article_rows = plan.article_lines + 4;  // the separator and three header lines on top
+  uint64_t pager_turn_count = std::min<uint64_t>(runs, ((article_rows - 1) / kPageRows - 2) / 2);
+  Turns list = list_turns(list_log, work, plan.list_articles, list_turn_count);
+  Turns pager = pager_turns(long_article, work, article_rows, pager_turn_count);
+
+  // ---- Report
+  std::printf("zeb benchmark%s: medians of %d run%s, LC_ALL=C, logs in %s\n\n",
+              options.small ? " (small)" : "", runs, runs == 1 ? "" : "s", data.c_str());
+
+  std::printf("Main log: %s bytes, %s articles in %s groups\n", grouped(fs::file_size(main_log)).c_str(),
+              grouped(plan.main.articles).c_str(), grouped(plan.main.groups).c_str());
+  std::printf("  %-40s %9.3f s %9.2f MiB\n", "index_log LOG (scan and grouping)", indexed.seconds, indexed.rss_mib);
+  std::printf("  %-40s %9.3f s\n", "grep -c '^=== <' LOG", grep.seconds);
+  std::printf("  %-40s %9.3f s\n", "wc -l LOG", wc.seconds);
+  std::printf("  %-40s %9.3f s %9.2f MiB\n", "zeb LOG, until the menu is on screen", menu.seconds, menu.rss_mib);
+
+  std::printf("\nTargets (for information; they never fail the benchmark)\n");
+  double index_grep = indexed.seconds / grep.seconds;
+  double index_wc = indexed.seconds / wc.seconds;
+  double menu_index = menu.seconds / indexed.seconds;
+  std::printf("  %-28s %8.2f x    target <= 1.0 x     %s\n", "index / grep", index_grep, verdict(index_grep <= 1.0));
+  std::printf("  %-28s %8.2f x    target <= 3 x       %s\n", "index / wc", index_wc, verdict(index_wc <= 3.0));
+  std::printf("  %-28s %8.2f x    target <= 1.5 x     %s\n", "menu / index", menu_index, verdict(menu_index <= 1.5));
+  std::printf("  %-28s %8.2f MiB  target < 8 MiB      %s\n", "peak RSS of index_log", indexed.rss_mib,
+              verdict(indexed.rss_mib < 8.0));
+  std::printf("  %-28s %8.2f MiB  target < 8 MiB      %s\n", "peak RSS of zeb", menu.rss_mib,
+              verdict(menu.rss_mib < 8.0));
+
+  std::printf("\nScaling by articles (%s groups, %s bytes an article): index_log\n",
+              grouped(plan.main.groups).c_str(), grouped(fs::file_size(main_log) / plan.main.articles).c_str());
+  std::printf("  %5s %10s %14s %10s %14s %10s\n", "", "articles", "bytes", "time", "per article", "vs 1x");
+  double per_article_1x = article_figures[0].seconds / static_cast<double>(by_articles[0].articles);
+  for (size_t i = 0; i < by_articles.size(); ++i) {
+    double per_article = article_figures[i].seconds / static_cast<double>(by_articles[i].articles);
+    std::printf("  %4zux %10s %14s %8.3f s %11.2f us %9.2f x\n", size_t{1} << i,
+                grouped(by_articles[i].articles).c_str(), grouped(fs::file_size(article_logs[i])).c_str(),
+                article_figures[i].seconds, per_article * 1e6, per_article / per_article_1x);
+  }
+
+  std::printf("\nScaling by groups (%s articles, about %s bytes): index_log\n", grouped(plan.main.articles).c_str(),
+              grouped(fs::file_size(main_log)).c_str());
+  std::printf("  %10s %10s %10s\n", "groups", "time", "vs 1");
+  for (size_t i = 0; i < plan.scale_groups.size(); ++i)
+    std::printf("  %10s %8.3f s %9.2f x\n", grouped(plan.scale_groups[i]).c_str(), group_figures[i].seconds,
+                group_figures[i].seconds / group_figures[0].seconds);
+
+  std::printf("\nPage turns (medians of %llu and %llu turns; zeb's peak RSS over the session)\n",
+              static_cast<unsigned long long>(list_turn_count), static_cast<unsigned long long>(pager_turn_count));
+  std::printf("  %-40s %12s %12s %12s\n", "", "near start", "near end", "peak RSS");
+  std::string list_what = "article list, " + grouped(plan.list_articles) + " articles";
+  std::string pager_what = "pager, article of " + grouped(plan.article_lines) + " lines";
+  print_turns(list_what.c_str(), list);
+  print_turns(pager_what.c_str(), pager);
+  return 0;
+}
