@@ -30,8 +30,9 @@ constexpr std::string_view kScratchNotCreated =
     "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
 
 constexpr size_t kRecord = ArticleRecord::kSize;
-// Records waiting for their group's run in the regrouped file share this much room.
-constexpr size_t kPendingBytes = 4 * 1024 * 1024;
+// Records waiting for their group's run in the regrouped file share this much
+// room: more makes fewer and larger writes, but the memory must stay small.
+constexpr size_t kPendingBytes = 3 * 1024 * 1024;
 
 struct Group {
   std::string name;
@@ -41,14 +42,16 @@ struct Group {
   uint32_t pending = 0;  // records waiting in the group's slot
 };
 
-// Pass over the index in log order, calling `each` with every record's bytes.
+// Pass over the index in log order, calling `each` with every record's bytes
+// where they lie in the file's buffer.
 template <typename Each>
 void for_each_record(File& index, Each each) {
-  unsigned char record[kRecord];
   index.seek(0);
   for (uint32_t i = 0; i < article_count; ++i) {
-    if (index.read(record, kRecord) != kRecord) break;
-    each(record);
+    std::string_view bytes = index.window(kRecord);
+    if (bytes.size() < kRecord) break;
+    each(reinterpret_cast<const unsigned char*>(bytes.data()));
+    index.skip(kRecord);
   }
 }
 
@@ -88,6 +91,7 @@ void group_articles() {
     offset += static_cast<int64_t>(group.count) * kRecord;
   }
 
+  scratch.reserve(offset);
   // Second pass: each record into its group's run. Records gather in a slot per
   // group and go out a slot at a time, so the writes stay few and large.
   // With very many groups a slot would hold a single record: write it at once.

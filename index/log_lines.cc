@@ -15,12 +15,22 @@ constexpr std::string_view kSubject = "Subject: ";
 constexpr std::string_view kMessageId = "Message-Id:   ";
 constexpr std::string_view kFrom = "From:    ";
 
-// The line as a C text: up to its first NUL.
-std::string_view c_text(std::string_view line) {
-  if (const void* nul = std::memchr(line.data(), 0, line.size())) {
-    return line.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - line.data()));
+// The first byte of `text` from `from` on that `in_set` takes, or npos.
+template <typename InSet>
+size_t find_any(std::string_view text, InSet in_set, size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (in_set(text[i])) return i;
   }
-  return line;
+  return std::string_view::npos;
+}
+
+// The same backwards, from `from` down.
+template <typename InSet>
+size_t find_last_any(std::string_view text, InSet in_set, size_t from) {
+  for (size_t i = from + 1; i-- > 0;) {
+    if (in_set(text[i])) return i;
+  }
+  return std::string_view::npos;
 }
 
 bool starts_with(std::string_view line, std::string_view prefix) {
@@ -35,8 +45,10 @@ std::string_view without_line_feeds(std::string_view text) {
 }  // namespace
 
 bool is_separator(std::string_view line) {
-  line = c_text(line);
   if (!starts_with(line, kSeparatorStart)) return false;
+  // What no byte search finds, no search by characters finds either.
+  bool parenthesis = std::memchr(line.data(), '(', line.size()) || std::memchr(line.data(), ')', line.size());
+  if (!parenthesis && line.find(kInbox) == std::string_view::npos) return true;
   // A double-byte character is one unit, so its trail byte never matches.
   for (size_t i = 0; i < line.size();) {
     unsigned char c = static_cast<unsigned char>(line[i]);
@@ -54,7 +66,6 @@ bool is_separator(std::string_view line) {
 bool ends_body(std::string_view line) { return starts_with(line, kBodyEnd); }
 
 Separator parse_separator(std::string_view line) {
-  line = c_text(line);
   Separator s{0, {}};
   size_t i = kSeparatorStart.size();
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -69,7 +80,7 @@ Separator parse_separator(std::string_view line) {
   size_t close = line.find('>', kSeparatorStart.size());
   if (close == std::string_view::npos || close + 2 > line.size()) return s;
   std::string_view rest = line.substr(close + 2);
-  size_t end = rest.find_first_of(",\n");
+  size_t end = find_any(rest, [](char c) { return c == ',' || c == '\n'; });
   s.group = rest.substr(0, end);
   return s;
 }
@@ -79,7 +90,6 @@ bool is_cancel_marker(std::string_view line) { return starts_with(line, kCancelM
 bool ends_header(std::string_view line) { return starts_with(line, "---"); }
 
 Header header_field(std::string_view line, std::string_view& text) {
-  line = c_text(line);
   Header kind = Header::none;
   size_t skip = 0;
   if (starts_with(line, kSubject)) {
@@ -97,22 +107,16 @@ Header header_field(std::string_view line, std::string_view& text) {
 }
 
 std::string_view take_address(std::string_view from) {
-  from = c_text(from);
-  // One walk gives the class of every byte, so each "@" is judged by its follower.
-  int previous = 0;
-  size_t at = std::string_view::npos;
-  for (size_t i = 0; i < from.size() && at == std::string_view::npos; ++i) {
-    unsigned char c = static_cast<unsigned char>(from[i]);
-    int type = previous == 1 ? (is_trail_byte(c) ? 2 : -1) : (is_lead_byte(c) ? 1 : 0);
-    if (i > 0 && from[i - 1] == '@' && type != 1) at = i - 1;
-    previous = type;
+  // An "@" is no lead byte, so the byte after it begins a character, and is a
+  // lead byte exactly when it lies in the lead range.
+  size_t at = 0;
+  for (;; ++at) {
+    at = from.find('@', at);
+    if (at == std::string_view::npos) return {};
+    if (at + 1 == from.size() || !is_lead_byte(static_cast<unsigned char>(from[at + 1]))) break;
   }
-  if (at == std::string_view::npos) {
-    if (from.empty() || from.back() != '@') return {};
-    at = from.size() - 1;  // an "@" at the very end qualifies
-  }
-  size_t start = from.find_last_of(" (\"<", at);
+  size_t start = find_last_any(from, [](char c) { return c == ' ' || c == '(' || c == '"' || c == '<'; }, at);
   start = start == std::string_view::npos ? 0 : start + 1;
-  size_t end = from.find_first_of(") \">", start);
+  size_t end = find_any(from, [](char c) { return c == ')' || c == ' ' || c == '"' || c == '>'; }, start);
   return from.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }

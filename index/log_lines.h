@@ -1,6 +1,7 @@
 // The lines of a Netnews log as the scanner reads them: separator lines, the
 // header lines it takes, the cancel marker and the mail address in a From text.
-// Each works on one line read from the log (at most 255 bytes, its line feed kept).
+// Each works on one line read from the log (at most 255 bytes, its line feed kept
+// or not), taken as a C text: the caller cuts it at its first NUL.
 #pragma once
 
 #include <cstdint>

@@ -27,7 +27,6 @@ TEST(LogLines, SeparatorLines) {
       // search goes by characters: 0x81 0x28 is one unit.
       {"=== <1> \x81(\n", true},
       {"=== <1> \x82\xA0(\n", false},
-      {std::string("=== <1> g\0(\n", 12), true},  // the text ends at its NUL
   };
   for (const Case& c : cases) EXPECT_EQ(is_separator(c.line), c.separator) << testing::PrintToString(c.line);
 }

@@ -5,11 +5,11 @@
 
 #include "index/article_record.h"
 #include "index/log_lines.h"
+#include "index/log_reader.h"
 #include "index/record_bytes.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
-#include "text/screen_line_reader.h"
 
 uint16_t article_count = 0;
 
@@ -39,27 +39,6 @@ constexpr uint32_t kMaxArticles = 65535;
 constexpr int64_t kMaxOffset = INT32_MAX;
 constexpr int kMaxLines = 32767;
 
-constexpr size_t kLineMax = 255;
-
-// Counts the body's screen lines from the log's position, and leaves the log at
-// the start of the piece that ends the body.
-int count_body(File& log) {
-  ScreenLineReader reader;
-  begin(reader);
-  Piece piece;
-  int count = 0;
-  for (;;) {
-    int64_t at = log.tell();
-    if (!read_screen_line(reader, log, piece)) break;
-    if (ends_body(piece.text())) {
-      log.seek(at);
-      break;
-    }
-    if (piece.counts) ++count;
-  }
-  return count;
-}
-
 }  // namespace
 
 void scan_log(const std::string& log_path) {
@@ -69,13 +48,12 @@ void scan_log(const std::string& log_path) {
   if (!index.open(kArticleIndexFile, "wb")) fatal_end(kIndexNotCreated);
   console_write(kScanning);
 
+  LogReader reader(log);
   uint32_t recorded = 0;
-  char buffer[kLineMax + 1];
+  std::string_view line;
   for (;;) {
-    int64_t start = log.tell();
-    size_t n = log.read_line(buffer, kLineMax);
-    if (n == 0) break;
-    std::string_view line(buffer, n);
+    int64_t start = reader.tell();
+    if (!reader.next_line(line)) break;
     if (!is_separator(line)) continue;
 
     ArticleBytes record{};
@@ -87,8 +65,8 @@ void scan_log(const std::string& log_path) {
 
     int lines = 1;
     bool cancelled = false;
-    while ((n = log.read_line(buffer, kLineMax)) != 0) {
-      line = std::string_view(buffer, n);
+    bool taken[4] = {};  // a header met again replaces the text of the one before
+    while (reader.next_line(line)) {
       ++lines;
       if (is_cancel_marker(line)) {
         cancelled = true;
@@ -97,25 +75,29 @@ void scan_log(const std::string& log_path) {
       if (ends_header(line)) break;
       std::string_view text;
       size_t at = 0, size = 0;
-      switch (header_field(line, text)) {
+      Header header = header_field(line, text);
+      switch (header) {
         case Header::subject: at = ArticleRecord::kSubjectAt; size = ArticleRecord::kSubjectSize; break;
         case Header::message_id: at = ArticleRecord::kMessageIdAt; size = ArticleRecord::kMessageIdSize; break;
         case Header::from:
           at = ArticleRecord::kFromAt;
           size = ArticleRecord::kFromSize;
-          std::memset(&record[ArticleRecord::kAddressAt], 0, ArticleRecord::kAddressSize);
+          if (taken[static_cast<int>(header)]) {
+            std::memset(&record[ArticleRecord::kAddressAt], 0, ArticleRecord::kAddressSize);
+          }
           put_text(&record[ArticleRecord::kAddressAt], ArticleRecord::kAddressSize, take_address(text));
           break;
         case Header::none: break;
       }
       if (size != 0) {
-        std::memset(&record[at], 0, size);  // a later header line replaces an earlier one
+        if (taken[static_cast<int>(header)]) std::memset(&record[at], 0, size);
+        taken[static_cast<int>(header)] = true;
         put_text(&record[at], size, text);
       }
     }
     if (cancelled) continue;
 
-    lines += count_body(log);
+    lines += reader.count_body();
     if (recorded == kMaxArticles || start > kMaxOffset) {
       console_write(kRestNotIndexed);
       break;

@@ -36,6 +36,27 @@ class File {
   // bytes taken; 0 means the end of the file (or a read error, which ends reading).
   size_t read_line(char* out, size_t max);
 
+  // The hot path's view of the file: the bytes from the position on as they lie
+  // on disk, CR and 0x1A bytes included, at least `want` of them unless the file
+  // ends first (at most the buffer's size); empty at the end. skip(n) takes n.
+  std::string_view window(size_t want);
+  void skip(size_t n) { cursor_ += n; }
+
+  // A line as a text-mode read would give it, for readers on the hot path.
+  struct LineView {
+    std::string_view text;  // without the line end
+    size_t raw = 0;         // the line's bytes on disk, its line end included
+  };
+  // The next line, when it ends with a line feed within `max` bytes (the line
+  // feed counted, CR bytes not) and holds no CR but one right before its line
+  // feed, and no 0x1A or NUL: read_line(out, max) would then give exactly `text` and a
+  // line feed; skip(raw) takes the line. False for any other line, which the
+  // reader reads the slow way.
+  bool peek_line(LineView& line, size_t max) { return plain_line(window(max + 1), line, max); }
+
+  // The same test on bytes from window(): the line at their front.
+  static bool plain_line(std::string_view bytes, LineView& line, size_t max);
+
   // Reads up to `n` bytes (text rules apply in text mode); 0 at the end.
   size_t read(void* out, size_t n);
 
@@ -48,6 +69,10 @@ class File {
   // Text files end at the first 0x1A among their last 128 bytes, else at their
   // length; binary files at their length.
   bool seek_end();
+  // Sets aside `length` bytes on disk for a file about to be written whole, so
+  // that writes scattered over it cost less; the file takes that length at once.
+  // A file system that cannot do so writes as usual.
+  void reserve(int64_t length);
   // Writes out what is buffered and cuts the file to `length` bytes.
   bool truncate(int64_t length);
   bool flush();

@@ -22,7 +22,7 @@ bool read_screen_line(ScreenLineReader& reader, File& file, Piece& piece, size_t
   piece.counts = !(length == 1 && piece.bytes[0] == '\n' && reader.previous_length == kPieceWidth);
   reader.previous_length = static_cast<uint16_t>(length);
   reader.carried = 0;
-  if (length == kPieceWidth && byte_type_at({piece.bytes, length}, kPieceWidth - 1) == 1) {
+  if (length == kPieceWidth && is_lead_at({piece.bytes, length}, kPieceWidth - 1)) {
     reader.carried = static_cast<uint8_t>(piece.bytes[kPieceWidth - 1]);
     --length;
   }

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "text/sjis.h"
 
 class File;
 
@@ -30,3 +33,38 @@ void begin(ScreenLineReader& reader);
 // where a byte still carried is dropped. `limit` caps the bytes taken from the
 // file, for a reader that must stop at a place inside a line.
 bool read_screen_line(ScreenLineReader& reader, File& file, Piece& piece, size_t limit = kPieceWidth);
+
+// The same cut for a line that lies whole in memory, for the scanner's hot path:
+// `line` is the text from the reader's place up to its line feed, which is not in
+// it and counts as the byte after it. Each piece read_screen_line would read goes
+// to each(text, counts, at): its bytes without the line feed, whether it counts,
+// and the offset in `line` at which its read begins; `each` returns false to
+// stop before that piece is taken, and the result is then that offset. Otherwise
+// the result is line.size() + 1, the whole line taken.
+template <typename Each>
+size_t cut_line(ScreenLineReader& reader, std::string_view line, Each each) {
+  const size_t end = line.size() + 1;
+  size_t at = 0;
+  char joined[kPieceWidth];
+  while (at < end) {
+    size_t carry = reader.carried != 0 ? 1 : 0;
+    size_t room = kPieceWidth - carry;
+    size_t take = end - at < room ? end - at : room;
+    size_t length = carry + take;
+    size_t text_bytes = take - (at + take == end ? 1 : 0);  // the line feed is no text byte
+    std::string_view text(line.data() + at, text_bytes);
+    if (carry != 0) {
+      joined[0] = static_cast<char>(reader.carried);
+      std::memcpy(joined + 1, line.data() + at, text_bytes);
+      text = std::string_view(joined, 1 + text_bytes);
+    }
+    bool counts = !(length == 1 && text_bytes == 0 && reader.previous_length == kPieceWidth);
+    bool carry_out = length == kPieceWidth && text.size() == kPieceWidth && is_lead_at(text, kPieceWidth - 1);
+    if (carry_out) text.remove_suffix(1);
+    if (!each(text, counts, at)) return at;
+    reader.previous_length = static_cast<uint16_t>(length);
+    reader.carried = carry_out ? static_cast<uint8_t>(text.data()[kPieceWidth - 1]) : 0;
+    at += take;
+  }
+  return end;
+}

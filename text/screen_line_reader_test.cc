@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,53 @@ TEST(ScreenLineReader, APositionSavedWithTheReaderReadsTheSamePiecesAgain) {
     reader = places[i].second;
     ASSERT_TRUE(read_screen_line(reader, f, piece));
     EXPECT_EQ((Cut{std::string(piece.text()), piece.counts}), first[i]) << "piece " << i;
+  }
+}
+
+TEST(ScreenLineReader, ALineInMemoryIsCutAsTheFileReaderCutsIt) {
+  // Random lines of lead-range, trail-range and single bytes, read both ways from
+  // any reader state.
+  ScratchDir dir;
+  std::mt19937 random(5);
+  const unsigned char pool[] = {'a', ' ', '=', 0x81, 0x8A, 0x9F, 0xE0, 0xFC, 0x40, 0xA0, 0xDF, 0x00};
+  for (int round = 0; round < 2000; ++round) {
+    std::string line(random() % 260, 'a');
+    for (char& c : line) c = static_cast<char>(pool[random() % sizeof pool]);
+    if (random() % 4 == 0) line.replace(0, std::min<size_t>(4, line.size()), "=== ");
+    ScreenLineReader start;
+    start.previous_length = static_cast<uint16_t>(random() % 2 ? 80 : random() % 80);
+    start.carried = random() % 3 == 0 ? static_cast<uint8_t>(0x8A) : 0;
+
+    write_bytes("line.txt", line + "\n");
+    File f;
+    ASSERT_TRUE(f.open("line.txt", "r"));
+    ScreenLineReader by_file = start;
+    std::vector<std::pair<std::string, bool>> from_file;
+    std::vector<size_t> starts;
+    Piece piece;
+    for (;;) {
+      size_t at = static_cast<size_t>(f.tell());
+      if (!read_screen_line(by_file, f, piece)) break;
+      std::string text(piece.text());
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      from_file.push_back({text, piece.counts});
+      starts.push_back(at);
+      if (piece.text().back() == '\n') break;
+    }
+
+    ScreenLineReader in_memory = start;
+    std::vector<std::pair<std::string, bool>> from_memory;
+    std::vector<size_t> memory_starts;
+    size_t end = cut_line(in_memory, line, [&](std::string_view text, bool counts, size_t at) {
+      from_memory.push_back({std::string(text), counts});
+      memory_starts.push_back(at);
+      return true;
+    });
+    ASSERT_EQ(from_memory, from_file) << testing::PrintToString(line);
+    ASSERT_EQ(memory_starts, starts);
+    ASSERT_EQ(end, line.size() + 1);
+    ASSERT_EQ(in_memory.carried, by_file.carried);
+    ASSERT_EQ(in_memory.previous_length, by_file.previous_length);
   }
 }
 

@@ -18,6 +18,16 @@ int byte_type_at(std::string_view text, size_t n) {
   }
 }
 
+bool is_lead_at(std::string_view text, size_t n) {
+  if (n >= text.size()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  if (!is_lead_byte(p[n])) return false;
+  size_t run = 0;
+  while (run < n && is_lead_byte(p[n - 1 - run])) ++run;
+  if (run % 2 != 0) return false;
+  return std::memchr(p, 0, n) == nullptr;  // the text would end at a NUL first
+}
+
 std::string_view fit_field(std::string_view text, size_t capacity) {
   if (const void* nul = std::memchr(text.data(), 0, text.size())) {
     text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));

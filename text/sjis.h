@@ -15,6 +15,11 @@ inline bool is_trail_byte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c 
 // when the text ends (its size or a NUL) at or before n.
 int byte_type_at(std::string_view text, size_t n);
 
+// byte_type_at(text, n) == 1, found without walking the whole text: a lead-range
+// byte is a lead byte exactly when an even number of lead-range bytes stands right
+// before it, since the first of them begins a character whatever comes before.
+bool is_lead_at(std::string_view text, size_t n);
+
 // The longest start of `text` that fits a field of `capacity` bytes with its NUL
 // and does not end with half a double-byte character. Stops at a NUL in the text.
 std::string_view fit_field(std::string_view text, size_t capacity);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 TEST(ByteTypeAt, ClassesBytesByWalkingFromTheStart) {
   struct Case {
     std::string_view text;
@@ -34,4 +37,17 @@ TEST(FitField, CutsAtACharacterBoundary) {
   EXPECT_EQ(fit_field("a\x82\xA0z", 4), "a\x82\xA0");  // whole character kept
   EXPECT_EQ(fit_field(std::string_view("ab\0cd", 5), 8), "ab");
   EXPECT_EQ(fit_field("abc", 1), "");
+}
+
+TEST(IsLeadAt, AgreesWithTheWalkOnAnyBytes) {
+  // Bytes drawn mostly from the ranges where pairing matters, NUL now and then.
+  std::mt19937 random(7);
+  const unsigned char pool[] = {0x81, 0x82, 0x9F, 0xE0, 0xFC, 0x8A, 0x40, 0x7E, 0x7F, 0x80, 0xA0, 0xDF,
+                                0xFD, 'a', ' ', '\n', 0x00, 0x5C};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(1 + random() % 90, ' ');
+    for (char& c : text) c = static_cast<char>(pool[random() % sizeof pool]);
+    size_t n = random() % (text.size() + 2);
+    ASSERT_EQ(is_lead_at(text, n), byte_type_at(text, n) == 1) << testing::PrintToString(text) << " at " << n;
+  }
 }

@@ -1,0 +1,90 @@
+#include "index/log_reader.h"
+
+#include "index/log_lines.h"
+#include "text/screen_line_reader.h"
+
+namespace {
+
+constexpr size_t kLineMax = 255;
+// Body lines up to this long are cut where they lie in the buffer.
+constexpr size_t kLongestLine = 4096;
+
+}  // namespace
+
+// The next plain line, with a fresh view of the buffer when the one at hand may
+// end inside it.
+bool LogReader::plain(File::LineView& line, size_t max) {
+  if (lines_.left() < max + 2 && !window_ends_log_) {
+    settle();
+    window_ = log_.window(kLongestLine + 2);
+    window_ends_log_ = window_.size() < kLongestLine + 2;
+    lines_ = PlainLines(window_);
+  }
+  return lines_.peek(line, max);
+}
+
+// Hands the lines taken from the view back to the file, before the file itself
+// reads on.
+void LogReader::settle() {
+  log_.skip(lines_.taken());
+  window_at_ = log_.tell();
+  window_ = {};
+  window_ends_log_ = false;
+  lines_ = PlainLines({});
+}
+
+bool LogReader::next_line(std::string_view& line) {
+  File::LineView view;
+  if (plain(view, kLineMax)) {
+    lines_.take(view.raw);
+    line = view.text;
+    return true;
+  }
+  settle();
+  size_t n = log_.read_line(buffer_, kLineMax);
+  window_at_ = log_.tell();
+  if (n == 0) return false;
+  if (buffer_[n - 1] == '\n') --n;
+  line = std::string_view(buffer_, n);
+  line = line.substr(0, line.find('\0'));
+  return true;
+}
+
+int LogReader::count_body() {
+  ScreenLineReader reader;
+  begin(reader);
+  int count = 0;
+  for (;;) {
+    File::LineView line;
+    if (plain(line, kLongestLine)) {
+      if (reader.carried == 0 && line.text.size() < kPieceWidth) {
+        // One piece, the whole line: the common case.
+        if (ends_body(line.text)) return count;
+        if (!(line.text.empty() && reader.previous_length == kPieceWidth)) ++count;
+        reader.previous_length = static_cast<uint16_t>(line.text.size() + 1);
+        lines_.take(line.raw);
+        continue;
+      }
+      bool ended = false;
+      size_t at = cut_line(reader, line.text, [&](std::string_view text, bool counts, size_t) {
+        if (ends_body(text)) return !(ended = true);
+        if (counts) ++count;
+        return true;
+      });
+      if (ended) {
+        lines_.take(at);  // no CR stands inside the line: its bytes are bytes on disk
+        return count;
+      }
+      lines_.take(line.raw);
+      continue;
+    }
+    settle();
+    Piece piece;
+    int64_t at = log_.tell();
+    bool got = read_screen_line(reader, log_, piece);
+    if (got && ends_body(piece.text())) log_.seek(at);
+    window_at_ = log_.tell();
+    if (!got || ends_body(piece.text())) return count;
+    if (piece.counts) ++count;
+  }
+}

@@ -1,0 +1,40 @@
+// LogReader reads the log for the scanner: its lines as the scanner takes them
+// (at most 255 bytes, a longer line in parts, each as a C text without its line
+// end) and the screen lines of a body. It looks at the lines where they lie in
+// the log's buffer wherever the text allows (lines ending in a line feed, with no
+// CR but before it and no 0x1A or NUL), and reads through the file's own line
+// reads wherever it does not, so that both give the same lines.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file.h"
+#include "platform/plain_lines.h"
+
+class LogReader {
+ public:
+  explicit LogReader(File& log) : log_(log) {}
+  LogReader(const LogReader&) = delete;
+  LogReader& operator=(const LogReader&) = delete;
+
+  // The offset in the log, as it lies on disk, of the next line.
+  int64_t tell() const { return window_at_ + static_cast<int64_t>(lines_.taken()); }
+  // The next line; false at the end of the log.
+  bool next_line(std::string_view& line);
+  // The counted screen lines of a body from here on, cut by a fresh screen-line
+  // reader, up to the end of the log or the first piece that begins with "=== ",
+  // before which it stops.
+  int count_body();
+
+ private:
+  bool plain(File::LineView& line, size_t max);
+  void settle();
+
+  File& log_;
+  std::string_view window_;
+  PlainLines lines_{{}};
+  int64_t window_at_ = 0;
+  bool window_ends_log_ = false;
+  char buffer_[256];
+};

@@ -1,0 +1,70 @@
+// PlainLines walks the lines at the front of a text file's raw bytes, as
+// File::window() gives them, for the readers on the hot path: each line is the
+// one File::plain_line would give, found through bit masks of the bytes that end
+// or spoil a line, computed 4 KiB at a time, since a log holds millions of lines.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file.h"
+
+class PlainLines {
+ public:
+  explicit PlainLines(std::string_view bytes) : bytes_(bytes) {}
+
+  // The next line, as File::plain_line(rest, line, max) would give it for the
+  // bytes not yet taken; false where it would say false. Nothing is taken yet.
+  bool peek(File::LineView& line, size_t max) {
+    size_t stop = next_special(taken_);
+    size_t n = stop - taken_;
+    if (stop == bytes_.size() || n + 1 > max) return false;
+    size_t raw = n + 1;
+    char c = bytes_[stop];
+    if (c == '\r') {
+      if (stop + 1 >= bytes_.size() || bytes_[stop + 1] != '\n') return false;
+      raw = n + 2;
+    } else if (c != '\n') {
+      return false;
+    }
+    line.text = std::string_view(bytes_.data() + taken_, n);
+    line.raw = raw;
+    return true;
+  }
+  void take(size_t raw) { taken_ += raw; }
+  // Bytes taken so far, and left.
+  size_t taken() const { return taken_; }
+  size_t left() const { return bytes_.size() - taken_; }
+
+ private:
+  static constexpr size_t kWords = 64;  // masks of 64 bytes each
+
+  // The first line feed, CR, 0x1A or NUL at or after `from`, or the size.
+  size_t next_special(size_t from) {
+    for (;;) {
+      if (from < masks_at_ || from - masks_at_ >= kWords * 64) {
+        if (from >= bytes_.size()) return bytes_.size();
+        fill_masks(from);
+        continue;
+      }
+      size_t word = (from - masks_at_) / 64;
+      uint64_t mask = masks_[word] & (~uint64_t{0} << (from % 64));
+      while (mask == 0) {
+        if (++word == kWords) break;
+        mask = masks_[word];
+      }
+      if (mask != 0) {
+        size_t at = masks_at_ + word * 64 + static_cast<size_t>(__builtin_ctzll(mask));
+        return at < bytes_.size() ? at : bytes_.size();
+      }
+      from = masks_at_ + kWords * 64;
+    }
+  }
+  void fill_masks(size_t from);
+
+  std::string_view bytes_;
+  size_t taken_ = 0;
+  size_t masks_at_ = SIZE_MAX;  // offset of the bytes masks_[0] describes, a multiple of 64
+  uint64_t masks_[kWords] = {};
+};
