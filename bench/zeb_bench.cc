@@ -70,27 +70,29 @@ int patience_seconds = 300;
 
 pid_t live_child = -1;  // killed when the benchmark gives up with it running
 
+void vnote(const char* format, va_list args) {
+  std::fputs("zeb_bench: ", stderr);
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+}
+
 [[noreturn]] void die(const char* format, ...) {
   if (live_child > 0) {
     kill(live_child, SIGKILL);
     waitpid(live_child, nullptr, 0);
   }
-  std::fputs("zeb_bench: ", stderr);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  vnote(format, args);
   va_end(args);
-  std::fputc('\n', stderr);
   std::exit(1);
 }
 
 void note(const char* format, ...) {
-  std::fputs("zeb_bench: ", stderr);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  vnote(format, args);
   va_end(args);
-  std::fputc('\n', stderr);
 }
 
 double now() {
