@@ -13,7 +13,7 @@ constexpr size_t kLongestLine = 4096;
 
 // The next plain line, with a fresh view of the buffer when the one at hand may
 // end inside it.
-bool LogReader::plain(File::LineView& line, size_t max) {
+bool LogReader::plain(PlainLine& line, size_t max) {
   if (lines_.left() < max + 2 && !window_ends_log_) {
     settle();
     window_ = log_.window(kLongestLine + 2);
@@ -34,7 +34,7 @@ void LogReader::settle() {
 }
 
 bool LogReader::next_line(std::string_view& line) {
-  File::LineView view;
+  PlainLine view;
   if (plain(view, kLineMax)) {
     lines_.take(view.raw);
     line = view.text;
@@ -55,7 +55,7 @@ int LogReader::count_body() {
   begin(reader);
   int count = 0;
   for (;;) {
-    File::LineView line;
+    PlainLine line;
     if (plain(line, kLongestLine)) {
       if (reader.carried == 0 && line.text.size() < kPieceWidth) {
         // One piece, the whole line: the common case.

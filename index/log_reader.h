@@ -28,7 +28,7 @@ class LogReader {
   int count_body();
 
  private:
-  bool plain(File::LineView& line, size_t max);
+  bool plain(PlainLine& line, size_t max);
   void settle();
 
   File& log_;

@@ -6,9 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -29,29 +26,6 @@ bool write_all(int fd, const char* data, size_t n, int64_t at) {
     at += done;
   }
   return true;
-}
-
-// The first line feed, CR, 0x1A or NUL among the n bytes, or null: the bytes at
-// which a line read must stop or look closer. A line with a NUL is no plain line,
-// so that the hot path's readers never meet one.
-const char* find_line_end(const char* p, size_t n) {
-  size_t i = 0;
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8(kCr);
-  const __m128i eof = _mm_set1_epi8(kEof);
-  const __m128i nul = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                               _mm_or_si128(_mm_cmpeq_epi8(v, eof), _mm_cmpeq_epi8(v, nul)));
-    if (int mask = _mm_movemask_epi8(hit)) return p + i + __builtin_ctz(static_cast<unsigned>(mask));
-  }
-#endif
-  for (; i < n; ++i) {
-    if (p[i] == '\n' || p[i] == kCr || p[i] == kEof || p[i] == 0) return p + i;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -201,26 +175,6 @@ std::string_view File::window(size_t want) {
     }
   }
   return std::string_view(buffer_.get() + cursor_, length_ - cursor_);
-}
-
-bool File::plain_line(std::string_view bytes, LineView& line, size_t max) {
-  // The longest line it can give is max - 1 bytes, a CR and a line feed.
-  size_t span = bytes.size() < max + 1 ? bytes.size() : max + 1;
-  const char* from = bytes.data();
-  const char* stop = find_line_end(from, span);
-  if (!stop) return false;
-  size_t n = static_cast<size_t>(stop - from);
-  if (n + 1 > max) return false;
-  size_t raw = n + 1;
-  if (*stop == kCr) {
-    if (n + 1 >= span || stop[1] != '\n') return false;
-    raw = n + 2;
-  } else if (*stop != '\n') {
-    return false;
-  }
-  line.text = std::string_view(from, n);
-  line.raw = raw;
-  return true;
 }
 
 size_t File::take(char* out, size_t max, bool stop_after_lf) {

@@ -42,21 +42,6 @@ class File {
   std::string_view window(size_t want);
   void skip(size_t n) { cursor_ += n; }
 
-  // A line as a text-mode read would give it, for readers on the hot path.
-  struct LineView {
-    std::string_view text;  // without the line end
-    size_t raw = 0;         // the line's bytes on disk, its line end included
-  };
-  // The next line, when it ends with a line feed within `max` bytes (the line
-  // feed counted, CR bytes not) and holds no CR but one right before its line
-  // feed, and no 0x1A or NUL: read_line(out, max) would then give exactly `text` and a
-  // line feed; skip(raw) takes the line. False for any other line, which the
-  // reader reads the slow way.
-  bool peek_line(LineView& line, size_t max) { return plain_line(window(max + 1), line, max); }
-
-  // The same test on bytes from window(): the line at their front.
-  static bool plain_line(std::string_view bytes, LineView& line, size_t max);
-
   // Reads up to `n` bytes (text rules apply in text mode); 0 at the end.
   size_t read(void* out, size_t n);
 

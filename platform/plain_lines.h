@@ -1,22 +1,30 @@
 // PlainLines walks the lines at the front of a text file's raw bytes, as
-// File::window() gives them, for the readers on the hot path: each line is the
-// one File::plain_line would give, found through bit masks of the bytes that end
-// or spoil a line, computed 4 KiB at a time, since a log holds millions of lines.
+// File::window() gives them, for the readers on the hot path. A plain line ends
+// with a line feed and holds no CR but one right before it, and no 0x1A or NUL:
+// for it a text-mode read gives exactly its bytes and a line feed, so it can be
+// looked at where it lies. The lines are found through bit masks of the bytes
+// that end or spoil a line, 4 KiB at a time, since a log holds millions of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "platform/file.h"
+
+// A plain line as the bytes hold it.
+struct PlainLine {
+  std::string_view text;  // without the line end
+  size_t raw = 0;         // the line's bytes on disk, its line end included
+};
 
 class PlainLines {
  public:
   explicit PlainLines(std::string_view bytes) : bytes_(bytes) {}
 
-  // The next line, as File::plain_line(rest, line, max) would give it for the
-  // bytes not yet taken; false where it would say false. Nothing is taken yet.
-  bool peek(File::LineView& line, size_t max) {
+  // The next line, when it is plain and File::read_line(out, max) would read it
+  // whole (`max` counts its line feed, not its CR); false for any other line,
+  // which the reader reads the slow way. Nothing is taken yet.
+  bool peek(PlainLine& line, size_t max) {
     size_t stop = next_special(taken_);
     size_t n = stop - taken_;
     if (stop == bytes_.size() || n + 1 > max) return false;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
+#include "tests/scratch_dir.h"
+
 #include <random>
 #include <string>
 
@@ -16,30 +19,41 @@ std::string random_bytes(std::mt19937& random, size_t size) {
   return bytes;
 }
 
-TEST(PlainLines, FindsTheLinesPlainLineFinds) {
+// Whether the line at the front of `bytes` is plain and read whole within `max`:
+// the rule written out byte by byte.
+bool plain_within(std::string_view bytes, size_t max) {
+  size_t lf = bytes.find('\n');
+  if (lf == std::string_view::npos) return false;
+  std::string_view line = bytes.substr(0, lf);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.find_first_of(std::string_view("\r\x1A\0", 3)) != std::string_view::npos) return false;
+  return line.size() + 1 <= max;
+}
+
+TEST(PlainLines, GivesWhatTheFilesOwnLineReadGives) {
+  ScratchDir dir;
   std::mt19937 random(11);
   for (int round = 0; round < 300; ++round) {
     std::string bytes = random_bytes(random, 1 + random() % 9000);
     size_t max = 1 + random() % 300;
-    PlainLines lines(bytes);
-    size_t at = 0;
+    write_bytes("f.txt", bytes);
+    File file;
+    ASSERT_TRUE(file.open("f.txt", "r"));
+    char buffer[512];
     for (;;) {
-      File::LineView walked, single;
-      bool plain = File::plain_line(std::string_view(bytes).substr(at), single, max);
-      ASSERT_EQ(lines.peek(walked, max), plain) << "round " << round << " at " << at;
-      if (!plain) {
-        // Step over what a slow reader would take, as the scanner does.
-        size_t lf = bytes.find('\n', at);
-        if (lf == std::string::npos) break;
-        at = lf + 1;
-        lines = PlainLines(std::string_view(bytes).substr(at));
-        continue;
+      size_t at = static_cast<size_t>(file.tell());
+      if (at >= bytes.size()) break;
+      std::string_view rest = std::string_view(bytes).substr(at);
+      PlainLines lines(rest);
+      PlainLine line;
+      bool plain = lines.peek(line, max);
+      ASSERT_EQ(plain, plain_within(rest, max)) << "round " << round << " at " << at;
+      size_t n = file.read_line(buffer, max);
+      if (n == 0) break;
+      if (plain) {
+        ASSERT_EQ(std::string(buffer, n), std::string(line.text) + "\n") << "round " << round << " at " << at;
+        ASSERT_EQ(static_cast<size_t>(file.tell()), at + line.raw);
       }
-      ASSERT_EQ(walked.text, single.text) << "round " << round << " at " << at;
-      ASSERT_EQ(walked.raw, single.raw);
-      lines.take(walked.raw);
-      at += walked.raw;
-      ASSERT_EQ(lines.taken() + (bytes.size() - lines.left() - lines.taken()), bytes.size() - lines.left());
     }
   }
 }
@@ -48,7 +62,7 @@ TEST(PlainLines, LinesAcrossManyMaskBlocks) {
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes += std::string(static_cast<size_t>(i % 150), 'x') + (i % 3 ? "\r\n" : "\n");
   PlainLines lines(bytes);
-  File::LineView line;
+  PlainLine line;
   for (int i = 0; i < 3000; ++i) {
     ASSERT_TRUE(lines.peek(line, 255)) << i;
     ASSERT_EQ(line.text.size(), static_cast<size_t>(i % 150)) << i;
