@@ -17,13 +17,6 @@ uint16_t last_group_index = 0;
 
 namespace {
 
-// "idx_fpファイルがオープンできません\n"
-constexpr std::string_view kIndexNotOpened =
-    "idx_fp\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
-// "テンポラリーファイルがオープンできません\n"
-constexpr std::string_view kGroupListNotCreated =
-    "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5"
-    "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
 // "テンポラリファイルがオープンできません\n"
 constexpr std::string_view kScratchNotCreated =
     "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5"
@@ -61,7 +54,7 @@ void group_articles() {
   File index;
   if (!index.open(kArticleIndexFile, "r+b")) fatal_end(kIndexNotOpened);
   File list;
-  if (!list.open(kGroupListFile, "wb")) fatal_end(kGroupListNotCreated);
+  if (!list.open(kGroupListFile, "wb")) fatal_end(kGroupListNotOpened);
   File scratch;
   if (!scratch.open(kScratchIndexFile, "wb")) fatal_end(kScratchNotCreated);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "index/article_record.h"
+#include "index/group_articles.h"
 #include "index/scan_log.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
@@ -14,9 +15,6 @@ ListCursor article_cursor;
 
 namespace {
 
-// "idx_fpファイルがオープンできません\n"
-constexpr std::string_view kIndexNotOpened =
-    "idx_fp\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
 // "ログファイルがオープン出来ません\n"
 constexpr std::string_view kLogNotOpened =
     "\x83\x8D\x83O\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x8Fo\x97\x88\x82\xDC\x82\xB9\x82\xF1\n";

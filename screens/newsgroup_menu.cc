@@ -13,10 +13,6 @@ ListCursor menu_cursor;
 
 namespace {
 
-// "テンポラリーファイルがオープンできません\n"
-constexpr std::string_view kGroupListNotOpened =
-    "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5"
-    "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
 // "  Newsgroup選択", filled to 79 columns
 constexpr std::string_view kTitle =
     "  Newsgroup\x91I\x91\xF0                                                                ";
