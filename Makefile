@@ -5,7 +5,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES = g++ cmake make pkg-config
-TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev
+TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev clang libclang-rt-14-dev
+# The second build of the tests: clang with AddressSanitizer, UndefinedBehaviorSanitizer
+# and the fuzz targets, each fuzzed for a few seconds as a test of its own.
+SANITIZE_BUILD ?= build-sanitize
 
 .PHONY: run test bench
 
@@ -20,6 +23,9 @@ test:
 	cmake -S . -B $(BUILD) -DZEB_TESTS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DZEB_TESTS=ON -DZEB_SANITIZE=ON -DZEB_FUZZ=ON >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # Its own Release build, so that the figures are never of a debug build; the logs
 # stay in $(BENCH_BUILD)/bench-data for the next run.

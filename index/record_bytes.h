@@ -27,7 +27,7 @@ inline uint32_t get_u32(const unsigned char* at) {
 // Writes a text into a zeroed field, cut to fit with its NUL.
 inline void put_text(unsigned char* at, size_t capacity, std::string_view text) {
   std::string_view fitted = fit_field(text, capacity);
-  std::memcpy(at, fitted.data(), fitted.size());
+  if (!fitted.empty()) std::memcpy(at, fitted.data(), fitted.size());
 }
 
 inline std::string_view field_text(const unsigned char* at, size_t capacity) {

@@ -29,7 +29,9 @@ bool is_lead_at(std::string_view text, size_t n) {
 }
 
 std::string_view fit_field(std::string_view text, size_t capacity) {
-  if (const void* nul = std::memchr(text.data(), 0, text.size())) {
+  // An empty view may have no data at all, which memchr must not be given.
+  const void* nul = text.empty() ? nullptr : std::memchr(text.data(), 0, text.size());
+  if (nul) {
     text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
   }
   if (capacity == 0) return {};
