@@ -1,16 +1,17 @@
 # make run   builds zeb and opens the bundled sample log
 # make test  builds everything and runs every test
 # make bench builds zeb for speed and runs the benchmark
+# make fuzz  runs every fuzz target for longer (FUZZ_SECONDS each)
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES = g++ cmake make pkg-config
-TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev clang libclang-rt-14-dev
+TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev clang libclang-rt-14-dev groff-base
 # The second build of the tests: clang with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the fuzz targets, each fuzzed for a few seconds as a test of its own.
 SANITIZE_BUILD ?= build-sanitize
 
-.PHONY: run test bench
+.PHONY: run test bench fuzz
 
 run:
 	@tools/install-deps $(BUILD_PACKAGES)
@@ -36,3 +37,12 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zeb_bench
 	$(BENCH_BUILD)/bench/zeb_bench $(BENCH_BUILD)/bench-data
+
+# Every fuzz target for FUZZ_SECONDS each, on its corpus, in the sanitizer build.
+FUZZ_SECONDS ?= 300
+
+fuzz:
+	@tools/install-deps $(TEST_PACKAGES)
+	CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DZEB_TESTS=ON -DZEB_SANITIZE=ON -DZEB_FUZZ=ON >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzz_targets
+	fuzz/run-all $(SANITIZE_BUILD)/fuzz $(FUZZ_SECONDS)
