@@ -48,6 +48,20 @@ void for_each_record(File& index, Each each) {
   }
 }
 
+// Copies the regrouped records over the old index, for a directory that takes no
+// new names: files an earlier run left writable in a directory that is not. The
+// old order under the new group list would show each group other groups' records.
+void copy_over(const char* from, const char* to) {
+  File source;
+  File target;
+  if (!source.open(from, "rb") || !target.open(to, "wb")) fatal_end(kIndexNotOpened);
+  char bytes[64 * 1024];
+  while (size_t n = source.read(bytes, sizeof bytes)) target.write(bytes, n);
+  if (!target.close()) fatal_end(kIndexNotOpened);
+  source.close();
+  remove_file(from);
+}
+
 }  // namespace
 
 void group_articles() {
@@ -128,5 +142,5 @@ void group_articles() {
   // The scanner ends the program when it records nothing, so there is a group.
   last_group_index = static_cast<uint16_t>(groups.size() - 1);
   remove_file(kArticleIndexFile);
-  rename_file(kScratchIndexFile, kArticleIndexFile);
+  if (!rename_file(kScratchIndexFile, kArticleIndexFile)) copy_over(kScratchIndexFile, kArticleIndexFile);
 }

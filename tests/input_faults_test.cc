@@ -72,6 +72,25 @@ TEST(InputFaults, ACurrentDirectoryThatCannotBeWritten) {
   EXPECT_FALSE(any_index_file(dir.path()));
 }
 
+TEST(InputFaults, IndexFilesLeftWritableInADirectoryThatIsNot) {
+  // An earlier run left its files, writable, where new ones cannot be made or
+  // renamed: the lists must still show each group's own articles.
+  ScratchDir dir;
+  write_bytes(dir / "news.log", kTwoGroups);
+  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) {
+    write_bytes(dir / name, std::string(5000, '\x01'));
+    fs::permissions(dir / name, fs::perms::all);
+  }
+  open_to_all(dir.path(), false);
+  if (!running_as_root()) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  LimitedRun run = run_limited(ZEB_BINARY, {"news.log"}, {.unprivileged = true}, "\r");
+  EXPECT_EQ(run.status, 0);
+  std::string list = first_list(run.output);
+  EXPECT_NE(list.find("a-first"), std::string::npos) << list;
+  EXPECT_NE(list.find("a-second"), std::string::npos) << list;
+  EXPECT_EQ(list.find("b-only"), std::string::npos) << list;
+}
+
 TEST(InputFaults, LogsThatHoldNoArticleToRead) {
   struct Case {
     const char* what;
