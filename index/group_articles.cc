@@ -137,8 +137,9 @@ void group_articles() {
     list.write(bytes.data(), bytes.size());
   }
   index.close();
-  list.close();
-  scratch.close();
+  // As in the scanner: a file the disk did not take whole ends the program.
+  if (!list.close()) fatal_end(kGroupListNotOpened);
+  if (!scratch.close()) fatal_end(kScratchNotCreated);
   // The scanner ends the program when it records nothing, so there is a group.
   last_group_index = static_cast<uint16_t>(groups.size() - 1);
   remove_file(kArticleIndexFile);

@@ -109,7 +109,9 @@ void scan_log(const std::string& log_path) {
     console_check_signals();
   }
   log.close();
-  index.close();
+  // Records that never reached the disk (a full disk, a file size limit) would
+  // leave the lists short of articles, or reading what is not there.
+  if (!index.close()) fatal_end(kIndexNotCreated);
   article_count = static_cast<uint16_t>(recorded);
   if (recorded == 0) fatal_end(kNoArticle);
 }

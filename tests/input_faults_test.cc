@@ -277,6 +277,34 @@ TEST(InputFaults, IndexFilesLeftBehindAreMadeAnew) {
   EXPECT_FALSE(any_index_file(dir.path()));
 }
 
+TEST(InputFaults, IndexFilesThatCannotBeWritten) {
+  // A full disk: the file's own message, never a menu over records that are not
+  // there.
+  struct Case {
+    const char* file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"zeb_temp.idx", sjis("indexファイルがオープンできません\n")},
+      {"ng_list.idx", sjis("テンポラリーファイルがオープンできません\n")},
+      {"temp.idx", sjis("テンポラリファイルがオープンできません\n")},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    write_bytes(dir / "news.log", kTwoGroups);
+    fs::create_symlink("/dev/full", dir / c.file);
+    ProgramRun run = run_zeb({"news.log"}, "\r");
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_EQ(run.output, kBanner + scanning() + c.message) << c.file;
+  }
+  // A file size limit stops the article index after its first record.
+  ScratchDir dir;
+  write_bytes(dir / "news.log", kTwoGroups);
+  LimitedRun run = run_limited(ZEB_BINARY, {"news.log"}, {.file_size = 500}, "\r");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, kBanner + scanning() + sjis("indexファイルがオープンできません\n"));
+}
+
 TEST(InputFaults, AFileReplacedByADirectoryWhileTheMenuRuns) {
   struct Case {
     const char* file;
