@@ -380,6 +380,16 @@ void console_check_signals() {
   if (console_end_signal != 0) throw EndRequest{128 + console_end_signal};
 }
 
+FileLimitScope::FileLimitScope() {
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &before);
+  saved_ = before.sa_handler;
+}
+
+FileLimitScope::~FileLimitScope() { console_set_action(SIGXFSZ, saved_); }
+
 RedrawScope::RedrawScope(std::function<void()> draw, bool overlay) {
   console_layers().push_back({this, std::move(draw), overlay});
 }

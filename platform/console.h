@@ -57,6 +57,21 @@ unsigned char console_read_byte();
 // wait for no key.
 void console_check_signals();
 
+// While a FileLimitScope lives, a write beyond the file-size limit (ulimit -f)
+// fails as a full disk does rather than ending the program at once, so that a
+// writer can take back what it had begun and end the usual way, the terminal
+// put back.
+class FileLimitScope {
+ public:
+  FileLimitScope();
+  ~FileLimitScope();
+  FileLimitScope(const FileLimitScope&) = delete;
+  FileLimitScope& operator=(const FileLimitScope&) = delete;
+
+ private:
+  void (*saved_)(int);
+};
+
 // While a RedrawScope lives, a window resize or a return from suspension draws the
 // screen again with its function: the innermost scope that is not an overlay, then
 // each overlay (the dialog) opened after it, in order.

@@ -1,6 +1,7 @@
 #include "replies/compose_reply.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -55,18 +56,19 @@ constexpr Templates kReplyTemplates{12, 11, 13};
 }
 
 // An existing PAD file is only ever opened for update: creating it anew would
-// empty it, so that is done only when there is none.
-void open_pad(File& pad, const std::string& path) {
-  if (pad.open(path, "r+")) return;
-  if (errno == ENOENT && pad.open(path, "w+")) return;
+// empty it, so that is done only when there is none. Says whether it was made.
+bool open_pad(File& pad, const std::string& path) {
+  if (pad.open(path, "r+")) return false;
+  if (errno == ENOENT && pad.open(path, "w+")) return true;
   fail(kPadOpenFailed);
 }
 
 // The PAD file's bytes from the append point on, as they lie on disk, so that a
-// failed append can be taken back to exactly the old file.
+// failed append can be taken back to exactly the old file, or to none at all.
 struct PadTail {
   int64_t at = 0;
   std::string bytes;
+  bool created = false;
 };
 
 // The length comes from the file's size rather than from reading to its end, so
@@ -85,6 +87,13 @@ PadTail save_tail(const std::string& path, int64_t at) {
 }
 
 void restore_tail(const std::string& path, const PadTail& tail) {
+  if (tail.created) {
+    // What was made is the file the path leads to, through any symbolic link.
+    std::error_code unresolved;
+    const std::filesystem::path made = std::filesystem::canonical(path, unresolved);
+    remove_file(unresolved ? path : made.string());
+    return;
+  }
   File raw;
   if (!raw.open(path, "r+b")) return;
   raw.truncate(tail.at + static_cast<int64_t>(tail.bytes.size()));
@@ -94,27 +103,40 @@ void restore_tail(const std::string& path, const PadTail& tail) {
 }
 
 // The user's text is still in the reply file: say so, and leave it there.
-[[noreturn]] void fail_append(const std::string& pad_path, const PadTail& tail,
-                              const std::string& reply_path) {
-  restore_tail(pad_path, tail);
+[[noreturn]] void fail_keeping_reply(const std::string& reply_path) {
   clear_screen();
   console_write(kPadWriteFailed);
   console_write_text(reply_path);
   fatal_end(kReplyKept);
 }
 
+[[noreturn]] void fail_append(const std::string& pad_path, const PadTail& tail,
+                              const std::string& reply_path) {
+  restore_tail(pad_path, tail);
+  fail_keeping_reply(reply_path);
+}
+
 // Header, the edited reply file and trailer, appended to the PAD file. A reply
 // file that the editor took away gives nothing to append, and the PAD file is not
-// even opened, so that a missing one is not created empty.
+// even opened, so that a missing one is not created empty. One that is there but
+// cannot be read may hold the user's text: it is kept, and the program ends
+// saying where it is, as when the PAD file cannot take the text.
 void append_to_pad(const ArticleRecord& article, const Templates& templates,
                    const std::string& reply_path) {
   File reply;
-  if (!reply.open(reply_path, "r")) return;
+  if (!reply.open(reply_path, "r")) {
+    if (errno == ENOENT) return;
+    fail_keeping_reply(reply_path);
+  }
   const std::string pad_path = get_setting(2);
+  // A file-size limit reached in the middle of the text must not end the
+  // program before the PAD file is cut back.
+  FileLimitScope limit_fails_writes;
   File pad;
-  open_pad(pad, pad_path);
+  const bool created = open_pad(pad, pad_path);
   pad.seek_end();
-  const PadTail tail = save_tail(pad_path, pad.tell());
+  PadTail tail = save_tail(pad_path, pad.tell());
+  tail.created = created;
 
   bool written = pad.write(expand_template(article, get_setting(templates.header)));
   // Bytes, not texts: a NUL the user typed is copied like any other byte.

@@ -15,6 +15,7 @@ constexpr int16_t kReply = 2;
 
 // Puts the log's read position back where it found it, and deletes the reply file
 // when done. Ends the program when the reply file or the PAD file cannot be
-// opened, or when the PAD file cannot take the whole text: it is then cut back to
-// exactly its old bytes and the reply file is kept, the user's text in it.
+// opened, when the edited reply file is there but cannot be read, or when the PAD
+// file cannot take the whole text: it is then cut back to exactly its old bytes
+// (one it made is removed) and the reply file is kept, the user's text in it.
 void compose_reply(const ArticleRecord& article, File& log, int16_t mode);

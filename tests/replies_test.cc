@@ -4,149 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "tests/log_builder.h"
-#include "tests/run_program.h"
-#include "tests/scratch_dir.h"
-#include "tests/terminal.h"
+#include "tests/reply_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace reply_fixture;
 
-std::string config(const std::string& tempfile = "reply.txt", const std::string& padfile = "zeb.pad") {
-  return "editor = ./ed\n"
-         "padfile = " + padfile + "\n"
-         "tempfile = " + tempfile + "\n" +
-         R"(quote = "> "
-fol_in = "FOL_IN $N $G\n"
-fol_fwd = "FOL_FWD $G\n"
-fol_back = "FOL_BACK $M\n"
-rpl_in = "RPL_IN $A\n"
-rpl_fwd = "RPL_FWD $S\n"
-rpl_back = "RPL_BACK $N\n"
-)";
-}
-
-// Notes the file it was given and what that held, then does what the test asked:
-// types user.txt at the end, or throws the file away.
-const char* kEditor = R"(#!/bin/sh
-printf '%s\n' "$1" >> args.txt
-cp "$1" seen.txt
-if [ -e user.txt ]; then cat user.txt >> "$1"; fi
-if [ -e remove.flag ]; then rm -f "$1"; fi
-exit 0
-)";
-
-TestArticle article() {
-  TestArticle a;
-  a.number = 42;
-  a.group = "fj.test";
-  a.from = "Taro <taro@example.jp>";
-  a.subject = "trains 100%";
-  a.extra_headers = {"Message-Id:   <m42@example.jp>"};
-  a.body = {"first line", "second line", "100% %d"};
-  return a;
-}
-
-// The article's texts as the templates and the quote writer give them, LF ends.
-const std::string kQuoted = "> first line\n> second line\n> 100% %d\n";
-const std::string kRplIn = "RPL_IN taro@example.jp\n";
-const std::string kRplFwd = "RPL_FWD trains 100%\n";
-const std::string kRplBack = "RPL_BACK 42\n";
-const std::string kFolIn = "FOL_IN 42 fj.test\n";
-const std::string kFolFwd = "FOL_FWD fj.test\n";
-const std::string kFolBack = "FOL_BACK <m42@example.jp>\n";
-
-// The screen shows UTF-8: "　引用しますか？" and "PADFILEに書込みますか？".
-const std::string kQuoteQuestion =
-    "\xE3\x80\x80\xE5\xBC\x95\xE7\x94\xA8\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x81\x8B\xEF\xBC\x9F";
-const std::string kPadQuestion =
-    "PADFILE\xE3\x81\xAB\xE6\x9B\xB8\xE8\xBE\xBC\xE3\x81\xBF\xE3\x81\xBE\xE3\x81\x99\xE3\x81\x8B\xEF\xBC\x9F";
-
-std::string s(size_t n, char c = 'a') { return std::string(n, c); }
-
-class Replies : public testing::Test {
- protected:
-  void SetUp() override { fresh(); }
-
-  // A new directory for a case of its own, the zeb of the case before gone.
-  void fresh() {
-    t.reset();
-    scratch.emplace();
-    dir = scratch->path();
-  }
-
-  // Runs zeb on the one-article log and opens the article in the pager.
-  void start(const std::string& cfg = config(), const std::string& before_zeb = "") {
-    write_bytes(dir / "news.log", log_text({article()}));
-    write_bytes(dir / "ed", kEditor);
-    fs::permissions(dir / "ed", fs::perms::owner_all);
-    install_zeb(dir.string(), cfg);
-    t = std::make_unique<Terminal>(24, 80);
-    t->start(before_zeb + "exec ./zeb news.log", {"LC_ALL=C.UTF-8"}, dir.string());
-    ASSERT_TRUE(t->wait_for_text("fj.test")) << t->screen();
-    t->send("\r");
-    ASSERT_TRUE(t->wait_for_text("trains 100%")) << t->screen();
-    t->send("\r");
-    ASSERT_TRUE(t->wait_for([&] { return t->row(9) == "100% %d"; })) << t->screen();
-    page = rows();
-    ASSERT_EQ(page[1], "=== <42> fj.test, 95/01/02 00:00:00");
-  }
-
-  std::vector<std::string> rows() const {
-    std::vector<std::string> all;
-    for (int r = 1; r <= t->rows(); ++r) all.push_back(t->row(r));
-    return all;
-  }
-
-  // A key of the pager that asks the first question; back once the dialog is
-  // drawn to its end, the cursor left below it.
-  void ask(const std::string& key = "r") {
-    t->send(key);
-    ASSERT_TRUE(t->wait_for([&] {
-      return t->row(9).find(kQuoteQuestion) != std::string::npos &&
-             t->row(10).find("[YES]") != std::string::npos && t->cursor() == Terminal::Position{11, 1};
-    })) << t->screen();
-  }
-  void answer_to_second_question(const std::string& keys) {
-    t->send(keys);
-    ASSERT_TRUE(t->wait_for_text(kPadQuestion)) << t->screen();
-  }
-  // The pager draws the same page again once the composer is done.
-  void answer_to_page(const std::string& keys) {
-    t->send(keys);
-    ASSERT_TRUE(t->wait_for([&] { return rows() == page; })) << t->screen();
-  }
-  // A whole reply: the answers to both questions.
-  void reply(const std::string& key, const std::string& first, const std::string& second) {
-    ASSERT_NO_FATAL_FAILURE(ask(key));
-    ASSERT_NO_FATAL_FAILURE(answer_to_second_question(first));
-    ASSERT_NO_FATAL_FAILURE(answer_to_page(second));
-  }
-
-  std::string file(const char* name) const { return read_bytes(dir / name); }
-  bool exists(const char* name) const { return fs::exists(dir / name); }
-
-  std::optional<ScratchDir> scratch;
-  fs::path dir;
-  std::unique_ptr<Terminal> t;
-  std::vector<std::string> page;  // the pager's page before the composer ran
-};
-
-// The rows that hold anything: after a fatal end, its message alone.
-std::vector<std::string> rows_written(const Terminal& t) {
-  std::vector<std::string> written;
-  for (int r = 1; r <= t.rows(); ++r) {
-    if (!t.row(r).empty()) written.push_back(t.row(r));
-  }
-  return written;
-}
+using Replies = ReplyTest;
 
 // Row 10 as it shows with the given marker over the choice line.
 std::string choice_row(const std::string& marker, int column) {

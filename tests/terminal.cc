@@ -225,6 +225,15 @@ void Terminal::resize(int rows, int cols) {
   }
 }
 
+void Terminal::hang_up() {
+  if (master_ < 0) return;
+  drain();
+  close(master_);
+  master_ = -1;
+  pty_closed_ = true;
+  hung_up_ = true;
+}
+
 // ---- Reading the output ----
 
 bool Terminal::reap() {
@@ -259,7 +268,7 @@ void Terminal::drain() {
 
 // Waits up to wait_ms for output and takes it in; says whether any came.
 bool Terminal::pump(int wait_ms) {
-  if (master_ < 0) throw std::logic_error("Terminal used before start");
+  if (master_ < 0 && !hung_up_) throw std::logic_error("Terminal used before start");
   reap();
   if (pty_closed_) {
     // A closed master polls as ready forever; just let the time pass.
@@ -383,7 +392,7 @@ Terminal::Position Terminal::cursor() const {
 // would hold back the EIO that marks the end of output. Every control character
 // is compared, not only VMIN and VTIME: restoring means restoring all of them.
 std::string Terminal::termios_difference() const {
-  if (master_ < 0) return "not started";
+  if (master_ < 0) return hung_up_ ? "hung up" : "not started";
   termios now{};
   if (tcgetattr(master_, &now) != 0) return std::string("tcgetattr: ") + std::strerror(errno);
   std::string difference;

@@ -42,6 +42,11 @@ class Terminal {
   void signal(int sig);
   // The child gets SIGWINCH; output that arrived before is drawn at the old size.
   void resize(int rows, int cols);
+  // Closes the terminal, as closing its window does: the system hangs the pty up,
+  // sends the program SIGHUP, and its reads and writes fail from then on. Output
+  // that arrived before is taken in first; afterwards the modes can no longer be
+  // read, and exit_status() and wait_exit() still work.
+  void hang_up();
 
   // Each reads the program's output until the condition holds and says whether it
   // did before the timeout. Output is taken in only by these calls, by resize,
@@ -102,6 +107,7 @@ class Terminal {
   pid_t pid_ = -1;
   bool reaped_ = false;
   bool pty_closed_ = false;  // the last slave descriptor is gone: EIO on read
+  bool hung_up_ = false;     // hang_up() closed the master
   int exit_status_ = -1;
   int scrolled_lines_ = 0;
   termios before_{};

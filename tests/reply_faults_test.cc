@@ -1,0 +1,373 @@
+// Replies when something fails: the disk under the PAD file, the editor, the
+// terminal, or a signal that ends zeb. Whatever fails, the PAD file keeps its old
+// bytes, the user's text survives on disk, and zeb ends with the terminal put back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/reply_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace reply_fixture;
+
+// An editor that types the user's text, says it is editing, and then takes one
+// more line from the terminal, as an editor takes keys: it ends when the user
+// types the line, or when the terminal is gone.
+const char* kWaitingEditor = R"(#!/bin/sh
+cat user.txt >> "$1"
+touch editing
+if read line; then printf '%s\n' "$line" >> "$1"; fi
+)";
+
+// An editor that types the user's text and then does `then`.
+std::string editor_that(const std::string& then) {
+  return "#!/bin/sh\ncat user.txt >> \"$1\"\n" + then + "\n";
+}
+
+const std::string kUser = "my answer\n";
+// What the reply file holds once the user has typed kUser, as it lies on disk.
+const std::string kReplyWithText = crlf(kRplIn + kQuoted) + kUser;
+
+// Ways zeb is left waiting: the keys that take it there from the pager.
+struct Wait {
+  const char* where;
+  std::string keys;
+  bool reply_kept;  // the editor has run: the reply file holds the user's text
+};
+const Wait kWaits[] = {
+    {"the pager", "", false},
+    {"the first question", "r", false},
+    {"the second question", "ry", true},
+};
+
+// The PAD file before each case, closed by a 0x1A byte.
+const std::string kOldPad = "old text\r\n\x1A";
+
+class ReplyFaults : public ReplyTest {
+ protected:
+  // Waits until the keys have taken zeb where it waits.
+  void go_to(const Wait& w) {
+    if (w.keys.empty()) return;
+    ASSERT_NO_FATAL_FAILURE(ask(w.keys.substr(0, 1)));
+    if (w.keys.size() > 1) {
+      ASSERT_NO_FATAL_FAILURE(answer_to_second_question(w.keys.substr(1)));
+    }
+  }
+
+  // From the pager back through the list and the menu to the end.
+  void leave() {
+    t->send("\x1b");
+    ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
+    t->send("q");
+    ASSERT_TRUE(t->wait_for_text("<1>")) << t->screen();
+    t->send("q");
+  }
+
+  void expect_no_index_file() {
+    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(exists(name)) << name;
+  }
+
+  // An end as "q" in the menu gives it: the terminal as it was, the screen clear
+  // and no index file left.
+  void expect_normal_end(int status) {
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), status);
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+    EXPECT_EQ(rows_written(*t), std::vector<std::string>{}) << t->screen();
+    expect_no_index_file();
+  }
+
+  // The reply file as the user left it, or none when the editor never ran; the
+  // PAD file as it was.
+  void expect_texts_kept(bool reply_kept, const std::string& reply = kReplyWithText) {
+    if (reply_kept) {
+      EXPECT_EQ(file("reply.txt"), reply);
+    } else {
+      EXPECT_FALSE(exists("reply.txt"));
+    }
+    EXPECT_EQ(file("zeb.pad"), kOldPad);
+  }
+};
+
+// 9,000 short lines: the reply file stays below the limit, the PAD file with its
+// CR bytes and templates does not.
+std::string long_text() {
+  std::string text;
+  for (int i = 0; i < 9000; ++i) text += "short line here\n";
+  return text;
+}
+
+TEST_F(ReplyFaults, APadOnAFailingDiskKeepsItsOldBytesAndTheReply) {
+  // 290 blocks, 148,480 bytes: 40 KB of old text and the 128 KB the PAD file
+  // writes at a time go beyond it, so the write fails in the middle of the text.
+  const std::string limit = "ulimit -f 290; ";
+  std::string old_text;
+  while (old_text.size() < 40960) old_text += "an old line of the PAD file\r\n";
+  const std::string user = long_text();
+  struct Case {
+    const char* what;
+    std::optional<std::string> pad;  // none: there is no PAD file
+    std::string before_zeb;
+    const char* link_to = nullptr;  // zeb.pad a symbolic link to this
+  } cases[] = {
+      {"the PAD file ends at 0x1A", old_text + "\x1A", limit + "trap '' XFSZ; "},
+      {"bytes after the 0x1A", old_text + "\x1A" "after the end\r\n", limit + "trap '' XFSZ; "},
+      {"no 0x1A", old_text, limit + "trap '' XFSZ; "},
+      {"no PAD file yet", std::nullopt, limit + "trap '' XFSZ; "},
+      {"no PAD file yet where its link leads", std::nullopt, limit + "trap '' XFSZ; ", "real.pad"},
+      {"a full device", std::nullopt, "", "/dev/full"},
+      // The limit's signal at its default would end zeb in the middle of the text.
+      {"SIGXFSZ not ignored", old_text + "\x1A", limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    if (c.pad) write_bytes(dir / "zeb.pad", *c.pad);
+    if (c.link_to) fs::create_symlink(c.link_to, dir / "zeb.pad");
+    write_bytes(dir / "user.txt", user);
+    ASSERT_NO_FATAL_FAILURE(start(config(), c.before_zeb, editor_that("")));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question("y"));
+    t->send("y");
+    ASSERT_TRUE(t->wait_exit(10000)) << t->screen();
+    EXPECT_EQ(t->exit_status(), 1);
+    EXPECT_EQ(rows_written(*t), std::vector<std::string>{kPadWriteFailed});
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+    EXPECT_TRUE(file("reply.txt") == crlf(kRplIn + kQuoted) + user) << "the reply file is not the user's text";
+    if (c.pad) {
+      EXPECT_TRUE(file("zeb.pad") == *c.pad) << "the PAD file changed";
+    } else if (c.link_to) {
+      EXPECT_EQ(fs::read_symlink(dir / "zeb.pad"), c.link_to);
+      EXPECT_FALSE(exists("real.pad"));
+    } else {
+      EXPECT_FALSE(exists("zeb.pad"));
+    }
+  }
+}
+
+TEST_F(ReplyFaults, APadThatCannotBeWrittenKeepsItsBytesAndTheReply) {
+  // Root writes any file: zeb runs as nobody then, in a directory open to it.
+  const bool root = geteuid() == 0;
+  const std::string runner = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  struct Case {
+    const char* what;
+    const char* padfile;
+    std::string then;  // what the editor does after the user's text
+    std::string message;
+  } cases[] = {
+      {"a PAD file zeb may not write", "zeb.pad", "", kPadOpenFailed},
+      {"no PAD file, in a directory zeb may not write", "box/zeb.pad", "", kPadOpenFailed},
+      {"a reply file the editor left unreadable", "zeb.pad", "chmod 000 \"$1\"", kPadWriteFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    fs::permissions(dir, fs::perms::all);
+    write_bytes(dir / "zeb.pad", kOldPad);
+    fs::create_directory(dir / "box");
+    write_bytes(dir / "user.txt", kUser);
+    if (!root) {
+      fs::permissions(dir / "zeb.pad", read_only);
+      fs::permissions(dir / "box", read_only | fs::perms::owner_exec | fs::perms::group_exec |
+                                       fs::perms::others_exec);
+    }
+    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", c.padfile), "", editor_that(c.then), runner));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question("y"));
+    t->send("y");
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), 1);
+    EXPECT_EQ(rows_written(*t), std::vector<std::string>{c.message});
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+    if (exists("reply.txt")) fs::permissions(dir / "reply.txt", fs::perms::owner_read, fs::perm_options::add);
+    expect_texts_kept(true);
+    EXPECT_TRUE(fs::is_empty(dir / "box"));
+  }
+}
+
+TEST_F(ReplyFaults, AnEditorThatFailsLeavesWhatTheReplyFileHolds) {
+  struct Case {
+    const char* what;
+    std::string editor_setting;
+    std::string editor;
+    std::string arriving;  // what reaches the PAD file between the templates, LF ends
+  } cases[] = {
+      {"no such command", "./no-such-editor", kEditor, kRplIn + kQuoted},
+      {"exits with status 3", "./ed", editor_that("exit 3"), kRplIn + kQuoted + kUser},
+      {"killed by a signal", "./ed", editor_that("kill -KILL $$"), kRplIn + kQuoted + kUser},
+      {"empties the reply file", "./ed", editor_that(": > \"$1\""), ""},
+      {"saves a new file in its place", "./ed",
+       editor_that("printf 'fresh\\n' > \"$1.new\"; mv \"$1.new\" \"$1\""), "fresh\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    write_bytes(dir / "zeb.pad", kOldPad);
+    write_bytes(dir / "user.txt", kUser);
+    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", "zeb.pad", c.editor_setting), "", c.editor));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question("y"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
+    EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + c.arriving + kRplBack));
+    EXPECT_FALSE(exists("reply.txt"));
+    ASSERT_NO_FATAL_FAILURE(leave());
+    expect_normal_end(0);
+  }
+}
+
+TEST_F(ReplyFaults, CtrlCInTheEditorEndsOnlyTheEditor) {
+  write_bytes(dir / "zeb.pad", kOldPad);
+  write_bytes(dir / "user.txt", kUser);
+  ASSERT_NO_FATAL_FAILURE(start(config(), "", kWaitingEditor));
+  ASSERT_NO_FATAL_FAILURE(ask());
+  t->send("y");
+  ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+  t->send("\x03");
+  ASSERT_TRUE(t->wait_for_text(kPadQuestion)) << t->screen();
+  ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
+  EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + kUser + kRplBack));
+  ASSERT_NO_FATAL_FAILURE(leave());
+  expect_normal_end(0);
+}
+
+TEST_F(ReplyFaults, ATerminatingSignalWhileAScreenWaits) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    for (const Wait& w : kWaits) {
+      SCOPED_TRACE(std::string(w.where) + ", signal " + std::to_string(sig));
+      fresh();
+      write_bytes(dir / "zeb.pad", kOldPad);
+      write_bytes(dir / "user.txt", kUser);
+      ASSERT_NO_FATAL_FAILURE(start(config(), "", editor_that("")));
+      ASSERT_NO_FATAL_FAILURE(go_to(w));
+      t->signal(sig);
+      expect_normal_end(128 + sig);
+      expect_texts_kept(w.reply_kept);
+    }
+  }
+}
+
+// The editor has the user's unsaved text: zeb waits for it and ends only then,
+// the reply file kept as the editor left it.
+TEST_F(ReplyFaults, ATerminatingSignalWhileTheEditorRuns) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    fresh();
+    write_bytes(dir / "zeb.pad", kOldPad);
+    write_bytes(dir / "user.txt", kUser);
+    ASSERT_NO_FATAL_FAILURE(start(config(), "", kWaitingEditor));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send("y");
+    ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+    t->signal(sig);
+    EXPECT_FALSE(t->wait_exit(300)) << "zeb did not wait for the editor";
+    t->send("after\r");
+    expect_normal_end(128 + sig);
+    expect_texts_kept(true, kReplyWithText + "after\n");
+  }
+}
+
+// As a signal from the system reaches every process of the terminal's job: the
+// editor ends too, and what it had saved stays.
+TEST_F(ReplyFaults, ATerminatingSignalToTheEditorAndZeb) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    fresh();
+    write_bytes(dir / "zeb.pad", kOldPad);
+    write_bytes(dir / "user.txt", kUser);
+    ASSERT_NO_FATAL_FAILURE(start(config(), "", kWaitingEditor));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send("y");
+    ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+    ASSERT_EQ(kill(-t->pid(), sig), 0);
+    expect_normal_end(128 + sig);
+    expect_texts_kept(true);
+  }
+}
+
+// Keys from a file that ends: where the keys run out, zeb ends as "q" would.
+TEST_F(ReplyFaults, TheEndOfInputWhereverZebWaits) {
+  struct Case {
+    const char* where;
+    std::string keys;
+    bool reply_kept;
+  } cases[] = {
+      {"the menu", "", false},
+      {"the article list", "\r", false},
+      {"the pager", "\r\r", false},
+      {"the first question", "\r\rr", false},
+      {"the second question", "\r\rry", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    fresh();
+    write_bytes(dir / "news.log", log_text({article()}));
+    write_bytes(dir / "zeb.pad", kOldPad);
+    write_bytes(dir / "user.txt", kUser);
+    write_bytes(dir / "keys", c.keys);
+    write_bytes(dir / "ed", editor_that(""));
+    fs::permissions(dir / "ed", fs::perms::owner_all);
+    install_zeb(dir.string(), config());
+    t = std::make_unique<Terminal>(24, 80);
+    t->start("exec ./zeb news.log < keys", {"LC_ALL=C.UTF-8"}, dir.string());
+    expect_normal_end(0);
+    expect_texts_kept(c.reply_kept);
+  }
+}
+
+// The terminal's window closed: zeb's reads and writes fail and SIGHUP comes;
+// either ends it as "q" would, without a hang.
+TEST_F(ReplyFaults, TheTerminalClosedWhereverZebWaits) {
+  struct Case {
+    const char* where;
+    std::string keys;  // from the pager
+    bool reply_kept;
+  } cases[] = {
+      {"the menu", "menu", false},
+      {"the article list", "list", false},
+      {"the pager", "", false},
+      {"the first question", "r", false},
+      {"the second question", "ry", true},
+      {"the editor", "editor", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    fresh();
+    write_bytes(dir / "zeb.pad", kOldPad);
+    write_bytes(dir / "user.txt", kUser);
+    ASSERT_NO_FATAL_FAILURE(start(config(), "", kWaitingEditor));
+    if (c.keys == "menu" || c.keys == "list") {
+      t->send("\x1b");
+      ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
+      if (c.keys == "menu") {
+        t->send("\x1b");
+        ASSERT_TRUE(t->wait_for_text("<1>")) << t->screen();
+      }
+    } else if (c.keys == "editor") {
+      ASSERT_NO_FATAL_FAILURE(ask());
+      t->send("y");
+      ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+    } else if (!c.keys.empty()) {
+      ASSERT_NO_FATAL_FAILURE(ask("r"));
+      if (c.keys == "ry") {
+        t->send("y");
+        ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+        ASSERT_NO_FATAL_FAILURE(answer_to_second_question("after\r"));
+      }
+    }
+    t->hang_up();
+    ASSERT_TRUE(t->wait_exit()) << "zeb did not end";
+    EXPECT_TRUE(t->exit_status() == 0 || t->exit_status() == 128 + SIGHUP) << t->exit_status();
+    expect_no_index_file();
+    expect_texts_kept(c.reply_kept, c.keys == "ry" ? kReplyWithText + "after\n" : kReplyWithText);
+  }
+}
+
+}  // namespace
