@@ -1,0 +1,124 @@
+#include "fuzz/fuzz_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace {
+
+std::string& scratch_path() {
+  static std::string path;
+  return path;
+}
+
+// Only the files the targets make lie there: no subdirectories.
+void remove_scratch_directory() {
+  const std::string& path = scratch_path();
+  if (path.empty()) return;
+  if (DIR* dir = opendir(path.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      unlink((path + "/" + entry->d_name).c_str());
+    }
+    closedir(dir);
+  }
+  rmdir(path.c_str());
+}
+
+}  // namespace
+
+void fuzz_enter_scratch_directory(int* argc, char*** argv) {
+  std::string here = std::filesystem::current_path().string() + "/";
+  // Kept for the process's life: libFuzzer goes on reading them.
+  static std::vector<std::string> arguments;
+  static std::vector<char*> pointers;
+  bool prefix_given = false;
+  for (int i = 0; i < *argc; ++i) {
+    std::string argument = (*argv)[i];
+    size_t equals = argument.find('=');
+    std::string flag = equals == std::string::npos ? argument : argument.substr(0, equals + 1);
+    if (flag == "-artifact_prefix=" || flag == "-exact_artifact_path=" || flag == "-dict=") {
+      prefix_given = prefix_given || flag != "-dict=";
+      if (argument.size() > flag.size() && argument[flag.size()] != '/') argument.insert(flag.size(), here);
+    } else if (i > 0 && !argument.empty() && argument[0] != '-' && argument[0] != '/') {
+      argument.insert(0, here);
+    }
+    arguments.push_back(argument);
+  }
+  if (!prefix_given) arguments.push_back("-artifact_prefix=" + here);
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(arguments.size());
+  *argv = pointers.data();
+
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zeb-fuzz-XXXXXX";
+  if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0) {
+    std::perror("zeb fuzz: scratch directory");
+    std::abort();
+  }
+  scratch_path() = pattern;
+  std::atexit(remove_scratch_directory);
+}
+
+void fuzz_quiet_console() {
+  // Stays open for the process's life: the console writes to it until the end.
+  int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  console_init(-1, null);
+}
+
+void fuzz_write_file(const std::string& path, std::string_view bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = fd >= 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  if (fd >= 0 && close(fd) != 0) ok = false;
+  if (!ok) fuzz_fail(__FILE__, __LINE__, "write", path);
+}
+
+std::string fuzz_read_file(const std::string& path) {
+  std::string bytes;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
+}
+
+bool fuzz_file_exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string fuzz_shown(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+void fuzz_fail(const char* file, int line, const char* check, const std::string& detail) {
+  std::fprintf(stderr, "\n%s:%d: broken: %s\n  %s\n", file, line, check, detail.c_str());
+  std::abort();
+}

@@ -1,0 +1,104 @@
+// The quote writer against the scanner's count. The log is an article opened by
+// a fixed separator and "---" line, then the input (which may hold more
+// articles); an input that starts with "\xFF" and a byte N ends with 32,700 + N
+// empty lines more, so that the count reaches its 32,767 limit. For every
+// article the scanner records, write_quote (with an empty quote text) must write
+// a start of the article's body as a plain reading finds it, and exactly as many
+// counted screen lines as the record's `lines` leaves for the body once the
+// separator, the header lines and "---" are taken off; none when the header
+// block never ended.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/reference_scan.h"
+#include "index/article_record.h"
+#include "index/scan_log.h"
+#include "platform/file.h"
+#include "replies/quote.h"
+#include "settings/settings.h"
+#include "text/screen_line_reader.h"
+
+namespace {
+
+constexpr const char* kLog = "log.txt";
+constexpr const char* kReply = "reply.txt";
+
+std::string log_from(std::string_view input) {
+  std::string log = "=== <1> fuzz.quote\n---\n";
+  size_t empty_lines = 0;
+  if (input.size() >= 2 && input[0] == '\xFF') {
+    empty_lines = 32700 + static_cast<unsigned char>(input[1]);
+    input.remove_prefix(2);
+  }
+  log += input;
+  log.append(empty_lines, '\n');
+  return log;
+}
+
+std::string without_cr(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) {
+    if (c != '\r') text += c;
+  }
+  return text;
+}
+
+int counted_pieces(const std::string& path) {
+  File file;
+  FUZZ_CHECK(file.open(path, "r"), path);
+  ScreenLineReader reader;
+  begin(reader);
+  Piece piece;
+  int count = 0;
+  while (read_screen_line(reader, file, piece)) count += piece.counts ? 1 : 0;
+  return count;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz_enter_scratch_directory(argc, argv);
+  fuzz_quiet_console();
+  settings = Settings{};  // an empty quote text: the reply is the body's own bytes
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string log = log_from(std::string_view(reinterpret_cast<const char*>(data), size));
+  fuzz_write_file(kLog, log);
+  std::vector<ReferenceArticle> plain = reference_scan(kLog);
+  scan_log(kLog);  // the log opens with an article, so there is one to record
+  std::string index = fuzz_read_file(kArticleIndexFile);
+  FUZZ_CHECK(index.size() == plain.size() * ArticleRecord::kSize,
+             std::to_string(index.size() / ArticleRecord::kSize) + " records, " + std::to_string(plain.size()) +
+                 " articles read plainly");
+
+  for (size_t i = 0; i < plain.size(); ++i) {
+    ArticleRecord article =
+        decode_article(reinterpret_cast<const unsigned char*>(index.data() + i * ArticleRecord::kSize));
+    const ReferenceArticle& a = plain[i];
+    std::string where = "article " + std::to_string(i) + " (lines " + std::to_string(article.lines) +
+                        ", before the body " + std::to_string(a.before_body) + ")";
+    FUZZ_CHECK(article.offset == a.offset, where + ": offset");
+    {
+      File from, reply;
+      FUZZ_CHECK(from.open(kLog, "r") && reply.open(kReply, "w"), "open");
+      from.seek(article.offset);
+      write_quote(from, reply, article.lines);
+      FUZZ_CHECK(reply.close(), "reply written");
+    }
+    std::string quoted = without_cr(fuzz_read_file(kReply));
+    std::string body = without_cr(std::string_view(log).substr(a.body_begin, a.body_end - a.body_begin));
+    FUZZ_CHECK(std::string_view(body).starts_with(quoted),
+               where + ": quoted " + fuzz_shown(quoted) + "\n  of the body " + fuzz_shown(body));
+    int want = a.complete && article.lines > a.before_body ? article.lines - a.before_body : 0;
+    int got = counted_pieces(kReply);
+    FUZZ_CHECK(got == want, where + ": " + std::to_string(got) + " screen lines quoted, " + std::to_string(want) +
+                                " counted");
+  }
+  return 0;
+}
