@@ -1,5 +1,6 @@
 #include "index/group_articles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -103,6 +104,11 @@ void group_articles() {
   // group and go out a slot at a time, so the writes stay few and large.
   // With very many groups a slot would hold a single record: write it at once.
   size_t slot_records = kPendingBytes / kRecord / (groups.empty() ? 1 : groups.size());
+  // No slot needs more room than the biggest group has records: a small index
+  // takes a small buffer.
+  uint32_t biggest = 0;
+  for (const Group& group : groups) biggest = std::max(biggest, group.count);
+  slot_records = std::min<size_t>(slot_records, biggest);
   if (slot_records < 2) slot_records = 0;
   std::vector<unsigned char> pending(groups.size() * slot_records * kRecord);
   auto write_slot = [&](uint32_t g) {
