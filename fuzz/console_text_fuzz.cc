@@ -19,6 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/charset.h"
 #include "platform/console.h"
+#include "tests/shown_bytes.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::string shown_through(const char* locale, std::string_view text) {
 }
 
 void check_passed_through(std::string_view in, const std::string& out) {
-  std::string where = fuzz_shown(in) + "\n  shows as " + fuzz_shown(out);
+  std::string where = shown_bytes(in) + "\n  shows as " + shown_bytes(out);
   FUZZ_CHECK(out.size() == in.size(), where);
   for (size_t i = 0; i < out.size(); ++i) {
     unsigned char b = static_cast<unsigned char>(out[i]);
@@ -58,7 +59,7 @@ void check_passed_through(std::string_view in, const std::string& out) {
 
 // Measured in the locale that console_init has just set, C.UTF-8.
 void check_converted(std::string_view in, const std::string& out) {
-  std::string where = fuzz_shown(in) + "\n  shows as " + fuzz_shown(out);
+  std::string where = shown_bytes(in) + "\n  shows as " + shown_bytes(out);
   std::mbstate_t state{};
   size_t columns = 0;
   for (size_t i = 0; i < out.size();) {

@@ -104,20 +104,6 @@ bool fuzz_file_exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-std::string fuzz_shown(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 void fuzz_fail(const char* file, int line, const char* check, const std::string& detail) {
   std::fprintf(stderr, "\n%s:%d: broken: %s\n  %s\n", file, line, check, detail.c_str());
   std::abort();

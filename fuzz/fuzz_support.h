@@ -23,9 +23,6 @@ void fuzz_write_file(const std::string& path, std::string_view bytes);
 std::string fuzz_read_file(const std::string& path);
 bool fuzz_file_exists(const std::string& path);
 
-// The bytes with everything but printable ASCII escaped, for messages.
-std::string fuzz_shown(std::string_view bytes);
-
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* check, const std::string& detail);
 
 #define FUZZ_CHECK(condition, detail) \

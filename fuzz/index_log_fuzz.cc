@@ -21,6 +21,7 @@
 #include "index/group_articles.h"
 #include "index/group_record.h"
 #include "index/scan_log.h"
+#include "tests/shown_bytes.h"
 
 namespace {
 
@@ -75,14 +76,14 @@ void check_records(const std::string& index, const std::vector<ReferenceArticle>
     FUZZ_CHECK(got.lines == lines,
                describe(i, "lines " + std::to_string(got.lines) + ", read plainly " + std::to_string(lines)));
     FUZZ_CHECK(got.number == a.number, describe(i, "number"));
-    FUZZ_CHECK(got.group == a.group, describe(i, "group " + fuzz_shown(got.group) + " / " + fuzz_shown(a.group)));
-    FUZZ_CHECK(got.from == a.from, describe(i, "from " + fuzz_shown(got.from) + " / " + fuzz_shown(a.from)));
+    FUZZ_CHECK(got.group == a.group, describe(i, "group " + shown_bytes(got.group) + " / " + shown_bytes(a.group)));
+    FUZZ_CHECK(got.from == a.from, describe(i, "from " + shown_bytes(got.from) + " / " + shown_bytes(a.from)));
     FUZZ_CHECK(got.address == a.address,
-               describe(i, "address " + fuzz_shown(got.address) + " / " + fuzz_shown(a.address)));
+               describe(i, "address " + shown_bytes(got.address) + " / " + shown_bytes(a.address)));
     FUZZ_CHECK(got.subject == a.subject,
-               describe(i, "subject " + fuzz_shown(got.subject) + " / " + fuzz_shown(a.subject)));
+               describe(i, "subject " + shown_bytes(got.subject) + " / " + shown_bytes(a.subject)));
     FUZZ_CHECK(got.message_id == a.message_id,
-               describe(i, "message_id " + fuzz_shown(got.message_id) + " / " + fuzz_shown(a.message_id)));
+               describe(i, "message_id " + shown_bytes(got.message_id) + " / " + shown_bytes(a.message_id)));
   }
 }
 
@@ -119,7 +120,7 @@ void check_grouping(const std::string& before) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(list.data() + g * GroupRecord::kSize);
     FUZZ_CHECK(nul_terminated(bytes + GroupRecord::kNameAt, GroupRecord::kNameSize), "group name unterminated");
     GroupRecord group = decode_group(bytes);
-    std::string where = "group " + std::to_string(g) + " " + fuzz_shown(group.name);
+    std::string where = "group " + std::to_string(g) + " " + shown_bytes(group.name);
     FUZZ_CHECK(names.insert(group.name).second, where + " twice");
     FUZZ_CHECK(group.count >= 1 && group.first == at, where + ": count " + std::to_string(group.count) +
                                                           ", first " + std::to_string(group.first));
@@ -128,7 +129,7 @@ void check_grouping(const std::string& before) {
       size_t i = static_cast<size_t>(at) / kRecord + k;
       FUZZ_CHECK(i < n, where + " runs past the index");
       ArticleRecord record = decode_article(reinterpret_cast<const unsigned char*>(after.data() + i * kRecord));
-      FUZZ_CHECK(record.group == group.name, where + " holds " + fuzz_shown(record.group));
+      FUZZ_CHECK(record.group == group.name, where + " holds " + shown_bytes(record.group));
       FUZZ_CHECK(record.seq > previous_seq, where + " out of log order");
       if (k == 0) {
         FUZZ_CHECK(record.seq > previous_first_seq, where + " before a group that came first");

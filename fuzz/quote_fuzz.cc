@@ -20,6 +20,7 @@
 #include "platform/file.h"
 #include "replies/quote.h"
 #include "settings/settings.h"
+#include "tests/shown_bytes.h"
 #include "text/screen_line_reader.h"
 
 namespace {
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string quoted = without_cr(fuzz_read_file(kReply));
     std::string body = without_cr(std::string_view(log).substr(a.body_begin, a.body_end - a.body_begin));
     FUZZ_CHECK(std::string_view(body).starts_with(quoted),
-               where + ": quoted " + fuzz_shown(quoted) + "\n  of the body " + fuzz_shown(body));
+               where + ": quoted " + shown_bytes(quoted) + "\n  of the body " + shown_bytes(body));
     int want = a.complete && article.lines > a.before_body ? article.lines - a.before_body : 0;
     int got = counted_pieces(kReply);
     FUZZ_CHECK(got == want, where + ": " + std::to_string(got) + " screen lines quoted, " + std::to_string(want) +

@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/file.h"
+#include "tests/shown_bytes.h"
 #include "text/screen_line_reader.h"
 #include "text/sjis.h"
 
@@ -50,7 +51,7 @@ bool ends_inside_character(std::string_view piece) {
 }
 
 std::string describe(size_t i, const Cut& cut) {
-  return "piece " + std::to_string(i) + " " + fuzz_shown(cut.text) + (cut.counts ? "" : " (not counted)");
+  return "piece " + std::to_string(i) + " " + shown_bytes(cut.text) + (cut.counts ? "" : " (not counted)");
 }
 
 }  // namespace
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     read_before = cut.after.previous_length;
   }
   if (dropped != 0) joined += static_cast<char>(dropped);
-  FUZZ_CHECK(joined == text, "pieces give " + fuzz_shown(joined) + "\n  for " + fuzz_shown(text));
+  FUZZ_CHECK(joined == text, "pieces give " + shown_bytes(joined) + "\n  for " + shown_bytes(text));
 
   // Every line that ends with a line feed, cut in memory from the same state.
   ScreenLineReader shadow;
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string_view want(cut.text);
       if (want.ends_with('\n')) want.remove_suffix(1);
       FUZZ_CHECK(piece == want && counts == cut.counts,
-                 "cut_line gives " + fuzz_shown(piece) + (counts ? "" : " (not counted)") + " for " + describe(next, cut));
+                 "cut_line gives " + shown_bytes(piece) + (counts ? "" : " (not counted)") + " for " + describe(next, cut));
       ++next;
       return true;
     });

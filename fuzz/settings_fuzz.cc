@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/file.h"
 #include "settings/settings.h"
+#include "tests/shown_bytes.h"
 #include "text/sjis.h"
 
 namespace {
@@ -73,7 +74,7 @@ Expected expected_from(const std::string& path) {
 void check_text(const char* key, const std::string& got, size_t capacity, const Expected& want) {
   auto found = want.texts.find(key);
   std::string value = found == want.texts.end() ? "" : found->second;
-  std::string where = std::string(key) + " = " + fuzz_shown(got) + ", from " + fuzz_shown(value);
+  std::string where = std::string(key) + " = " + shown_bytes(got) + ", from " + shown_bytes(value);
   FUZZ_CHECK(got.size() < capacity, where);
   FUZZ_CHECK(got.find('\0') == std::string::npos, where);
   FUZZ_CHECK(std::string_view(value).starts_with(got), where);

@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "index/article_record.h"
 #include "replies/template.h"
+#include "tests/shown_bytes.h"
 
 namespace {
 
@@ -66,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string got = expand_template(article, template_text);
   std::string want = walked(article, template_text);
-  FUZZ_CHECK(got == want, "template " + fuzz_shown(template_text) + "\n  gives " + fuzz_shown(got) +
-                              "\n  walked " + fuzz_shown(want));
+  FUZZ_CHECK(got == want, "template " + shown_bytes(template_text) + "\n  gives " + shown_bytes(got) +
+                              "\n  walked " + shown_bytes(want));
   bool fields_hold_escapes = holds_escape_byte(article.group) || holds_escape_byte(article.address) ||
                              holds_escape_byte(article.from) || holds_escape_byte(article.subject) ||
                              holds_escape_byte(article.message_id);
-  FUZZ_CHECK(fields_hold_escapes || !holds_escape_byte(got), "a $ or \\ from the template: " + fuzz_shown(got));
+  FUZZ_CHECK(fields_hold_escapes || !holds_escape_byte(got), "a $ or \\ from the template: " + shown_bytes(got));
   return 0;
 }

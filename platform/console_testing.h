@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "tests/shown_bytes.h"
 
 class ConsoleForTest {
  public:
@@ -120,21 +121,6 @@ class ConsoleForTest {
   int console_in_ = -1;
   int console_out_ = -1;
 };
-
-// The bytes with everything but printable ASCII escaped, for failure messages.
-inline std::string shown_bytes(const std::string& bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c >= 0x20 && c < 0x7F) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
 
 // Field by field, so that a difference names itself; empty when none.
 inline std::string console_modes_difference(const termios& a, const termios& b) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/limited_run.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -66,7 +65,7 @@ TEST(InputFaults, ACurrentDirectoryThatCannotBeWritten) {
   write_bytes(dir / "news.log", kTwoGroups);
   open_to_all(dir.path(), false);
   if (!running_as_root()) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  LimitedRun run = run_limited(ZEB_BINARY, {"news.log"}, {.unprivileged = true});
+  ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "", {}, {.unprivileged = true});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, kBanner + sjis("indexファイルがオープンできません\n"));
   EXPECT_FALSE(any_index_file(dir.path()));
@@ -83,7 +82,7 @@ TEST(InputFaults, IndexFilesLeftWritableInADirectoryThatIsNot) {
   }
   open_to_all(dir.path(), false);
   if (!running_as_root()) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  LimitedRun run = run_limited(ZEB_BINARY, {"news.log"}, {.unprivileged = true}, "\r");
+  ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\r", {}, {.unprivileged = true});
   EXPECT_EQ(run.status, 0);
   std::string list = first_list(run.output);
   EXPECT_NE(list.find("a-first"), std::string::npos) << list;
@@ -113,7 +112,7 @@ TEST(InputFaults, LogsThatHoldNoArticleToRead) {
     ScratchDir dir;
     c.make(dir / "news.log");
     open_to_all(dir.path(), true);
-    LimitedRun run = run_limited(ZEB_BINARY, {"news.log"}, {.unprivileged = true});
+    ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "", {}, {.unprivileged = true});
     EXPECT_EQ(run.status, 1) << c.what;
     EXPECT_EQ(run.output, c.output) << c.what;
     EXPECT_EQ(fs::exists(dir / "zeb_temp.idx"), c.index_left) << c.what;
@@ -211,10 +210,10 @@ TEST(InputFaults, LinesOfSeveralMegabytesTakeNoMoreMemory) {
   };
   ScratchDir dir;
   write_bytes(dir / "small.log", "=== <1> fj.test\r\n---\r\nx\r\n");
-  long baseline = run_limited(ZEB_BINARY, {"small.log"}, {}).peak_kb;
+  long baseline = run_program(ZEB_BINARY, {"small.log"}).peak_kb;
   for (const Case& c : cases) {
     write_bytes(dir / "news.log", c.log);
-    LimitedRun run = run_limited(ZEB_BINARY, {"news.log"}, {.seconds = 30});
+    ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "", {}, {.seconds = 30});
     // A copy of the line would take 4 MiB.
     EXPECT_LT(run.peak_kb, baseline + 1024) << c.what;
     if (c.articles == 0) {
@@ -300,7 +299,7 @@ TEST(InputFaults, IndexFilesThatCannotBeWritten) {
   // A file size limit stops the article index after its first record.
   ScratchDir dir;
   write_bytes(dir / "news.log", kTwoGroups);
-  LimitedRun run = run_limited(ZEB_BINARY, {"news.log"}, {.file_size = 500}, "\r");
+  ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\r", {}, {.file_size = 500});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, kBanner + scanning() + sjis("indexファイルがオープンできません\n"));
 }

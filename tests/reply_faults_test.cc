@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/reply_fixture.h"
+#include "tests/run_program.h"
 
 namespace {
 
@@ -154,8 +155,8 @@ TEST_F(ReplyFaults, APadOnAFailingDiskKeepsItsOldBytesAndTheReply) {
 
 TEST_F(ReplyFaults, APadThatCannotBeWrittenKeepsItsBytesAndTheReply) {
   // Root writes any file: zeb runs as nobody then, in a directory open to it.
-  const bool root = geteuid() == 0;
-  const std::string runner = root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const bool root = running_as_root();
+  const std::string runner = unprivileged_prefix();
   const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   struct Case {
     const char* what;

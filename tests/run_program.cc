@@ -1,6 +1,9 @@
 #include "tests/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,8 +13,10 @@
 #include "tests/scratch_dir.h"
 
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& input, const std::vector<std::string>& env) {
-  std::string in_path = std::filesystem::temp_directory_path() / ("zeb_in_" + std::to_string(getpid()));
+                       const std::string& input, const std::vector<std::string>& env,
+                       const RunLimits& limits) {
+  namespace fs = std::filesystem;
+  std::string in_path = fs::temp_directory_path() / ("zeb_in_" + std::to_string(getpid()));
   std::string out_path = in_path + ".out";
   write_bytes(in_path, input);
   pid_t pid = fork();
@@ -22,6 +27,14 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     dup2(out, 1);
     setenv("LC_ALL", "C", 1);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    if (limits.file_size >= 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the cap then fails with EFBIG
+      rlimit cap{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
+      setrlimit(RLIMIT_FSIZE, &cap);
+    }
+    if (limits.unprivileged && running_as_root()) {
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+    }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -29,12 +42,22 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     _exit(127);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  rusage usage{};
+  for (unsigned waited_ms = 0;; waited_ms += 10) {
+    if (wait4(pid, &wstatus, WNOHANG, &usage) == pid) break;
+    if (waited_ms >= limits.seconds * 1000) {
+      kill(pid, SIGKILL);
+      wait4(pid, &wstatus, 0, &usage);
+      break;
+    }
+    usleep(10 * 1000);
+  }
   ProgramRun run;
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   run.output = read_bytes(out_path);
-  std::filesystem::remove(in_path);
-  std::filesystem::remove(out_path);
+  run.peak_kb = usage.ru_maxrss;
+  fs::remove(in_path);
+  fs::remove(out_path);
   return run;
 }
 
@@ -44,4 +67,10 @@ std::string install_zeb(const std::string& dir, const std::string& cfg) {
   fs::copy_file(ZEB_BINARY, program, fs::copy_options::overwrite_existing);
   write_bytes(fs::path(dir) / "zeb.cfg", cfg);
   return program.string();
+}
+
+bool running_as_root() { return geteuid() == 0; }
+
+std::string unprivileged_prefix() {
+  return running_as_root() ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
 }

@@ -5,14 +5,26 @@
 #include <string>
 #include <vector>
 
+// What a fault test may need: as an unprivileged user (the tests run as root,
+// whom file permissions do not stop), a cap on the size of the files it writes,
+// and a time limit, so that a program that hangs fails the test instead of
+// holding it up.
+struct RunLimits {
+  bool unprivileged = false;  // as nobody (uid 65534) when we are root
+  long file_size = -1;        // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1 for none
+  unsigned seconds = 120;     // SIGKILL after this long
+};
+
 struct ProgramRun {
   int status = -1;  // exit status, or 128 + the signal that ended it
   std::string output;
+  long peak_kb = 0;  // ru_maxrss of the program
 };
 
 // `env` entries are added to the environment (LC_ALL=C unless one is given).
 ProgramRun run_program(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& input = "", const std::vector<std::string>& env = {});
+                       const std::string& input = "", const std::vector<std::string>& env = {},
+                       const RunLimits& limits = {});
 
 // Puts a copy of the built program into `dir` with the settings file `cfg` beside
 // it (the program reads its settings from its own directory), and gives its path.
@@ -21,3 +33,10 @@ std::string install_zeb(const std::string& dir, const std::string& cfg);
 inline ProgramRun run_zeb(const std::vector<std::string>& args, const std::string& input = "") {
   return run_program(ZEB_BINARY, args, input);
 }
+
+// The user `unprivileged` runs as, and the command prefix that runs a command
+// line as that user in a Terminal ("" when we are not root: then our own
+// permissions already make the faults real).
+constexpr unsigned kNobody = 65534;
+bool running_as_root();
+std::string unprivileged_prefix();
