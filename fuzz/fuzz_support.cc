@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,34 +73,6 @@ void fuzz_quiet_console() {
   // Stays open for the process's life: the console writes to it until the end.
   int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   console_init(-1, null);
-}
-
-void fuzz_write_file(const std::string& path, std::string_view bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  bool ok = fd >= 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  if (fd >= 0 && close(fd) != 0) ok = false;
-  if (!ok) fuzz_fail(__FILE__, __LINE__, "write", path);
-}
-
-std::string fuzz_read_file(const std::string& path) {
-  std::string bytes;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
-  close(fd);
-  return bytes;
-}
-
-bool fuzz_file_exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 void fuzz_fail(const char* file, int line, const char* check, const std::string& detail) {

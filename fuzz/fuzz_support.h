@@ -1,6 +1,5 @@
-// What the fuzz targets share: a private scratch directory to work in, whole
-// files written and read back past the program's own file layer, a console that
-// writes nowhere, and the one way a target reports a broken property: a message,
+// What the fuzz targets share: a private scratch directory to work in, a console
+// that writes nowhere, and the one way a target reports a broken property: a message,
 // then abort(), which libFuzzer records as a crash with the input that caused it.
 #pragma once
 
@@ -17,11 +16,6 @@ void fuzz_enter_scratch_directory(int* argc, char*** argv);
 // The console writes into /dev/null, so that the phases' messages do not flood
 // the fuzzer's output.
 void fuzz_quiet_console();
-
-void fuzz_write_file(const std::string& path, std::string_view bytes);
-// The whole file as it lies on disk; empty when it is missing.
-std::string fuzz_read_file(const std::string& path);
-bool fuzz_file_exists(const std::string& path);
 
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* check, const std::string& detail);
 

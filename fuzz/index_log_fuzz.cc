@@ -9,6 +9,7 @@
 // the scanner's view of its buffer and the buffer itself move on.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include "index/group_articles.h"
 #include "index/group_record.h"
 #include "index/scan_log.h"
+#include "tests/file_bytes.h"
 #include "tests/shown_bytes.h"
 
 namespace {
@@ -90,9 +92,9 @@ void check_records(const std::string& index, const std::vector<ReferenceArticle>
 // `before` is the scanner's index, whose record i has seq i.
 void check_grouping(const std::string& before) {
   const size_t n = before.size() / kRecord;
-  std::string after = fuzz_read_file(kArticleIndexFile);
-  std::string list = fuzz_read_file(kGroupListFile);
-  FUZZ_CHECK(!fuzz_file_exists(kScratchIndexFile), "temp.idx left behind");
+  std::string after = read_bytes(kArticleIndexFile);
+  std::string list = read_bytes(kGroupListFile);
+  FUZZ_CHECK(!std::filesystem::exists(kScratchIndexFile), "temp.idx left behind");
   FUZZ_CHECK(after.size() == before.size(), std::to_string(after.size()) + " bytes after, " +
                                                 std::to_string(before.size()) + " before");
   FUZZ_CHECK(list.size() % GroupRecord::kSize == 0, std::to_string(list.size()) + " bytes of group list");
@@ -152,13 +154,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string log = log_from(std::string_view(reinterpret_cast<const char*>(data), size));
-  fuzz_write_file(kLog, log);
+  write_bytes(kLog, log);
   std::vector<ReferenceArticle> want = reference_scan(kLog);
   // With no article the scanner ends the program, by design: nothing to check.
   if (want.empty()) return 0;
 
   scan_log(kLog);
-  std::string index = fuzz_read_file(kArticleIndexFile);
+  std::string index = read_bytes(kArticleIndexFile);
   check_records(index, want, log.size());
   group_articles();
   check_grouping(index);

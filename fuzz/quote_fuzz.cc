@@ -20,6 +20,7 @@
 #include "platform/file.h"
 #include "replies/quote.h"
 #include "settings/settings.h"
+#include "tests/file_bytes.h"
 #include "tests/shown_bytes.h"
 #include "text/screen_line_reader.h"
 
@@ -70,10 +71,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string log = log_from(std::string_view(reinterpret_cast<const char*>(data), size));
-  fuzz_write_file(kLog, log);
+  write_bytes(kLog, log);
   std::vector<ReferenceArticle> plain = reference_scan(kLog);
   scan_log(kLog);  // the log opens with an article, so there is one to record
-  std::string index = fuzz_read_file(kArticleIndexFile);
+  std::string index = read_bytes(kArticleIndexFile);
   FUZZ_CHECK(index.size() == plain.size() * ArticleRecord::kSize,
              std::to_string(index.size() / ArticleRecord::kSize) + " records, " + std::to_string(plain.size()) +
                  " articles read plainly");
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       write_quote(from, reply, article.lines);
       FUZZ_CHECK(reply.close(), "reply written");
     }
-    std::string quoted = without_cr(fuzz_read_file(kReply));
+    std::string quoted = without_cr(read_bytes(kReply));
     std::string body = without_cr(std::string_view(log).substr(a.body_begin, a.body_end - a.body_begin));
     FUZZ_CHECK(std::string_view(body).starts_with(quoted),
                where + ": quoted " + shown_bytes(quoted) + "\n  of the body " + shown_bytes(body));

@@ -13,6 +13,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/file.h"
+#include "tests/file_bytes.h"
 #include "tests/shown_bytes.h"
 #include "text/screen_line_reader.h"
 #include "text/sjis.h"
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  fuzz_write_file(kText, input);
+  write_bytes(kText, input);
   const std::string text = as_text(input);
 
   std::vector<Cut> cuts;

@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/file.h"
 #include "settings/settings.h"
+#include "tests/file_bytes.h"
 #include "tests/shown_bytes.h"
 #include "text/sjis.h"
 
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz_write_file("zeb.cfg", std::string_view(reinterpret_cast<const char*>(data), size));
+  write_bytes("zeb.cfg", std::string_view(reinterpret_cast<const char*>(data), size));
   Expected want = expected_from("zeb.cfg");
   thread = 0;
   Settings record{.editor = "stale"};

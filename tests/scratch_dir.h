@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/file_bytes.h"
+
 class ScratchDir {
  public:
   ScratchDir();
@@ -20,7 +22,3 @@ class ScratchDir {
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
-
-// Whole files as bytes.
-std::string read_bytes(const std::filesystem::path& path);
-void write_bytes(const std::filesystem::path& path, std::string_view bytes);
