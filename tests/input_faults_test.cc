@@ -34,6 +34,13 @@ void open_to_all(const fs::path& dir, bool writable) {
   fs::permissions(dir, writable ? fs::perms::all : fs::perms::all & ~fs::perms::group_write & ~fs::perms::others_write);
 }
 
+// A directory no new name can be made in, by us or by the unprivileged user, who
+// may still read it.
+void forbid_writing(const fs::path& dir) {
+  open_to_all(dir, false);
+  if (!running_as_root()) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+}
+
 // Takes every permission away from a file we own. Root passes through them, so the
 // runs that must meet the fault run as the unprivileged user, who does not own it.
 void forbid(const fs::path& file) {
@@ -63,8 +70,7 @@ std::string first_list(const std::string& output) {
 TEST(InputFaults, ACurrentDirectoryThatCannotBeWritten) {
   ScratchDir dir;
   write_bytes(dir / "news.log", kTwoGroups);
-  open_to_all(dir.path(), false);
-  if (!running_as_root()) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  forbid_writing(dir.path());
   ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "", {}, {.unprivileged = true});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, kBanner + sjis("indexファイルがオープンできません\n"));
@@ -80,8 +86,7 @@ TEST(InputFaults, IndexFilesLeftWritableInADirectoryThatIsNot) {
     write_bytes(dir / name, std::string(5000, '\x01'));
     fs::permissions(dir / name, fs::perms::all);
   }
-  open_to_all(dir.path(), false);
-  if (!running_as_root()) fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  forbid_writing(dir.path());
   ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\r", {}, {.unprivileged = true});
   EXPECT_EQ(run.status, 0);
   std::string list = first_list(run.output);
