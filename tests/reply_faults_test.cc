@@ -295,18 +295,14 @@ TEST_F(ReplyFaults, ATerminatingSignalToTheEditorAndZeb) {
 
 // Keys from a file that ends: where the keys run out, zeb ends as "q" would.
 TEST_F(ReplyFaults, TheEndOfInputWhereverZebWaits) {
-  struct Case {
-    const char* where;
-    std::string keys;
-    bool reply_kept;
-  } cases[] = {
+  const Wait cases[] = {
       {"the menu", "", false},
       {"the article list", "\r", false},
       {"the pager", "\r\r", false},
       {"the first question", "\r\rr", false},
       {"the second question", "\r\rry", true},
   };
-  for (const Case& c : cases) {
+  for (const Wait& c : cases) {
     SCOPED_TRACE(c.where);
     fresh();
     write_bytes(dir / "news.log", log_text({article()}));
@@ -326,11 +322,8 @@ TEST_F(ReplyFaults, TheEndOfInputWhereverZebWaits) {
 // The terminal's window closed: zeb's reads and writes fail and SIGHUP comes;
 // either ends it as "q" would, without a hang.
 TEST_F(ReplyFaults, TheTerminalClosedWhereverZebWaits) {
-  struct Case {
-    const char* where;
-    std::string keys;  // from the pager
-    bool reply_kept;
-  } cases[] = {
+  // keys: from the pager, or where to go from it.
+  const Wait cases[] = {
       {"the menu", "menu", false},
       {"the article list", "list", false},
       {"the pager", "", false},
@@ -338,7 +331,7 @@ TEST_F(ReplyFaults, TheTerminalClosedWhereverZebWaits) {
       {"the second question", "ry", true},
       {"the editor", "editor", true},
   };
-  for (const Case& c : cases) {
+  for (const Wait& c : cases) {
     SCOPED_TRACE(c.where);
     fresh();
     write_bytes(dir / "zeb.pad", kOldPad);
