@@ -31,8 +31,7 @@ int console_in = 0;
 int console_out = 1;
 bool console_in_is_terminal = false;
 termios console_saved{};  // the terminal as console_init found it
-// Read by the SIGQUIT handler.
-volatile sig_atomic_t console_raw_on = 0;
+bool console_raw_on = false;
 bool console_started = false;  // the screens want raw keys
 bool console_paused = false;   // another program has the terminal
 // Null: bytes pass unchanged.
@@ -110,13 +109,13 @@ void console_raw_enter() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   console_set_terminal(raw);
-  console_raw_on = 1;
+  console_raw_on = true;
 }
 
 void console_raw_leave() {
   if (!console_in_is_terminal || !console_raw_on) return;
   console_set_terminal(console_saved);
-  console_raw_on = 0;
+  console_raw_on = false;
 }
 
 // ---- Signals ------------------------------------------------------------
@@ -127,17 +126,6 @@ void console_on_end(int signo) {
 void console_on_stop(int) { console_stop_pending = 1; }
 void console_on_continue(int) { console_continued = 1; }
 void console_on_resize(int) { console_resized = 1; }
-
-// Ctrl-\ ends the program at once, as it does every program, but not with the
-// terminal left raw.
-void console_on_quit(int signo) {
-  if (console_raw_on) ::tcsetattr(console_in, TCSANOW, &console_saved);
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(signo, &action, nullptr);
-  ::raise(signo);
-}
 
 // No SA_RESTART: a signal must wake the key wait.
 void console_set_action(int signo, void (*handler)(int)) {
@@ -152,7 +140,7 @@ void console_set_action(int signo, void (*handler)(int)) {
 sigset_t console_watched() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signo : {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signo);
+  for (int signo : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, signo);
   return set;
 }
 
@@ -309,7 +297,7 @@ void console_init(int in_fd, int out_fd) {
   console_in = in_fd;
   console_out = out_fd;
   console_in_is_terminal = in_fd >= 0 && ::isatty(in_fd) && ::tcgetattr(in_fd, &console_saved) == 0;
-  console_raw_on = 0;
+  console_raw_on = false;
   console_started = false;
   console_paused = false;
   console_end_signal = 0;
@@ -318,8 +306,8 @@ void console_init(int in_fd, int out_fd) {
   console_resized = 0;
   console_pushed_count = 0;
 
-  for (int signo : {SIGINT, SIGTERM, SIGHUP}) console_set_action(signo, console_on_end);
-  console_set_action(SIGQUIT, console_on_quit);
+  // Ctrl-\ too: its core dump would leave the index files and a raw terminal.
+  for (int signo : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) console_set_action(signo, console_on_end);
   static bool registered = false;
   if (!registered) {
     std::atexit(console_restore);

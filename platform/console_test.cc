@@ -127,7 +127,7 @@ TEST(Console, TerminatingSignalsEndTheProgram) {
   struct Case {
     int signo;
     int status;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  } cases[] = {{SIGINT, 130}, {SIGQUIT, 131}, {SIGTERM, 143}, {SIGHUP, 129}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signo);
     {

@@ -225,11 +225,19 @@ TEST_F(Screens, KeysThatArriveAsSequences) {
 }
 
 TEST_F(Screens, ATerminatingSignalEndsAsANormalEndWould) {
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     start();
     keys("x\r");
     terminal->signal(sig);
     expect_ended_cleanly(128 + sig);
+  }
+  // Ctrl-\ typed on the menu and in the pager, as the terminal turns it into SIGQUIT.
+  for (const char* keys_before : {"", "\r\r"}) {
+    SCOPED_TRACE(*keys_before ? "the pager" : "the menu");
+    start();
+    keys(keys_before);
+    terminal->send("\x1c");
+    expect_ended_cleanly(128 + SIGQUIT);
   }
 }
 
