@@ -18,13 +18,14 @@ constexpr const char* kBanner = "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01\n"
 }  // namespace
 
 int main(int argc, char** argv) {
-  console_init();
+  console_init(console_key_terminal(), 1);
   console_write(kBanner);
   get_setting(0, program_path(argc > 0 ? argv[0] : nullptr));
   std::string log_path = argc > 1 ? argv[1] : "";
 
   int status = 0;
   bool interrupted = false;
+  std::string_view farewell;
   try {
     scan_log(log_path);
     group_articles();
@@ -33,12 +34,14 @@ int main(int argc, char** argv) {
   } catch (const EndRequest& end) {
     // Unwinding has closed every file the phases had open.
     status = end.status;
+    farewell = end.message;
     interrupted = true;
   }
   remove_file(kArticleIndexFile);
   remove_file(kGroupListFile);
   if (interrupted) remove_file(kScratchIndexFile);
   clear_screen();
+  console_write(farewell);
   console_restore();
   return status;
 }

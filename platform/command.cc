@@ -47,11 +47,19 @@ pid_t command_spawn(const std::string& command_line) {
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  // The editor reads its keys where the screens read theirs: standard input may
+  // be the log, piped in.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const int keys = console_input();
+  if (keys > 0 && console_has_terminal()) posix_spawn_file_actions_adddup2(&actions, keys, 0);
+
   char shell[] = "sh";
   char option[] = "-c";
   char* argv[] = {shell, option, const_cast<char*>(command_line.c_str()), nullptr};
   pid_t pid = -1;
-  int failed = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, environ);
+  int failed = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return failed == 0 ? pid : -1;
 }

@@ -3,6 +3,7 @@
 // or resize the program.
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -288,6 +289,17 @@ class ConsoleKeyBytes final : public KeyBytes {
 
 // ---- The interface ------------------------------------------------------
 
+int console_key_terminal() {
+  if (::isatty(0)) return 0;
+  static int terminal = -2;
+  if (terminal == -2) {
+    do {
+      terminal = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    } while (terminal < 0 && errno == EINTR);
+  }
+  return terminal;
+}
+
 void console_init(int in_fd, int out_fd) {
   std::setlocale(LC_CTYPE, "");
   auto charset = std::make_unique<Charset>(nl_langinfo(CODESET));
@@ -314,6 +326,10 @@ void console_init(int in_fd, int out_fd) {
     registered = true;
   }
 }
+
+bool console_has_terminal() { return console_in_is_terminal; }
+
+int console_input() { return console_in; }
 
 void console_write(std::string_view bytes) { console_put(bytes, true); }
 

@@ -8,11 +8,19 @@
 #include <string_view>
 
 // Thrown where the program must end as a normal end would: a terminating signal
-// (status 128 + its number) or the end of key input (status 0). The driver catches
-// it, so that unwinding closes every open file before the index files are deleted.
+// (status 128 + its number), the end of key input (status 0), or no terminal to
+// read keys from (status 1, with a message). The driver catches it, so that
+// unwinding closes every open file before the index files are deleted, and writes
+// the message after its last clear of the screen.
 struct EndRequest {
   int status;
+  std::string_view message = {};
 };
+
+// The terminal the keys come from: standard input when it is one, else the
+// controlling terminal, as a pager does when the text is piped in; -1 when there
+// is none. Opened once and kept for the whole run.
+int console_key_terminal();
 
 // Reads the locale's character set, keeps the terminal's modes to put back and
 // catches the terminating signals. Called first thing; the descriptors are the
@@ -26,6 +34,12 @@ void console_write(std::string_view bytes);
 // Text from the log, the records or the settings: no control byte in it reaches
 // the terminal; each shows as one placeholder column, a TAB as one blank.
 void console_write_text(std::string_view bytes);
+
+// Whether the keys come from a terminal, as the screens need: a pipe or a file
+// would hand the program bytes that no user typed.
+bool console_has_terminal();
+// The descriptor the keys come from, for a program that takes over the terminal.
+int console_input();
 
 // Raw keys for the screens: no echo, no line buffering, Enter as 0x0D; Ctrl-C
 // and Ctrl-Z still raise their signals. From here on Ctrl-Z stops the program

@@ -25,7 +25,17 @@ unsigned char read_key() {
   return key;
 }
 
+namespace {
+
+// "キーを読む端末がありません。端末から起動してください。\n"
+constexpr std::string_view kNoTerminal =
+    "\x83L\x81[\x82\xF0\x93\xC7\x82\xDE\x92[\x96\x96\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81"
+    "B\x92[\x96\x96\x82\xA9\x82\xE7\x8BN\x93\xAE\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
+
+}  // namespace
+
 void start_screens() {
+  if (!console_has_terminal()) throw EndRequest{1, kNoTerminal};
   console_start();
   int rows = console_rows();
   if (rows >= 2 && vsize > rows) vsize = static_cast<int16_t>(rows);

@@ -20,7 +20,8 @@ constexpr unsigned char kEnter = 0x0D;
 constexpr unsigned char kEscape = 0x1B;
 
 // Raw keys for the screens, and vsize brought into the range the screens can
-// use: 2 up to the terminal's last row. Called once, before the first screen.
+// use: 2 up to the terminal's last row. Called once, before the first screen;
+// without a terminal to read keys from, the program ends there.
 void start_screens();
 
 // A text in exactly `width` bytes: cut after its width-th byte, or filled with

@@ -94,7 +94,7 @@ TEST(FatalEnds, FilesLeftByAnEarlierEndDoNotDisturbTheNextRun) {
   write_bytes(dir / "a.log", kArticle + kArticle);
   write_bytes(dir / "zeb_temp.idx", std::string(1000, 'x'));
   write_bytes(dir / "ng_list.idx", std::string(99, 'y'));
-  ProgramRun run = run_zeb({"a.log"});
+  ProgramRun run = run_zeb({"a.log"}, "q");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.output.substr(0, kBanner.size() + kScanning.size()), kBanner + kScanning);
   EXPECT_EQ(leftovers(), (Leftovers{false, false, false}));
@@ -105,7 +105,7 @@ TEST(FatalEnds, ALogOfMoreThan65535ArticlesSaysTheRestIsNotIndexed) {
   std::string log;
   for (int i = 0; i < 65536; ++i) log += "=== <1> g\n---\n";
   write_bytes(dir / "big.log", log);
-  ProgramRun run = run_zeb({"big.log"});
+  ProgramRun run = run_zeb({"big.log"}, "q");
   EXPECT_EQ(run.status, 0);
   // "ログが大きすぎるため、これより後のアーティクルは索引にしていません。"
   const std::string notice =

@@ -87,7 +87,7 @@ TEST(InputFaults, IndexFilesLeftWritableInADirectoryThatIsNot) {
     fs::permissions(dir / name, fs::perms::all);
   }
   forbid_writing(dir.path());
-  ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\r", {}, {.unprivileged = true});
+  ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\rqq", {}, {.unprivileged = true});
   EXPECT_EQ(run.status, 0);
   std::string list = first_list(run.output);
   EXPECT_NE(list.find("a-first"), std::string::npos) << list;
@@ -215,10 +215,10 @@ TEST(InputFaults, LinesOfSeveralMegabytesTakeNoMoreMemory) {
   };
   ScratchDir dir;
   write_bytes(dir / "small.log", "=== <1> fj.test\r\n---\r\nx\r\n");
-  long baseline = run_program(ZEB_BINARY, {"small.log"}).peak_kb;
+  long baseline = run_program(ZEB_BINARY, {"small.log"}, "q").peak_kb;
   for (const Case& c : cases) {
     write_bytes(dir / "news.log", c.log);
-    ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "", {}, {.seconds = 30});
+    ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "q", {}, {.seconds = 30});
     // A copy of the line would take 4 MiB.
     EXPECT_LT(run.peak_kb, baseline + 1024) << c.what;
     if (c.articles == 0) {
@@ -227,7 +227,7 @@ TEST(InputFaults, LinesOfSeveralMegabytesTakeNoMoreMemory) {
       fs::remove(dir / "zeb_temp.idx");
       continue;
     }
-    EXPECT_EQ(run.status, 0) << c.what;  // the menu came up, and the end of the keys ended it
+    EXPECT_EQ(run.status, 0) << c.what;  // the menu came up, and "q" ended it
     EXPECT_NE(run.output.find(menu_line("fj.test", c.articles) + "\x1b[2;1H"), std::string::npos) << c.what;
     EXPECT_FALSE(any_index_file(dir.path())) << c.what;
   }
@@ -271,7 +271,7 @@ TEST(InputFaults, IndexFilesLeftBehindAreMadeAnew) {
   ScratchDir dir;
   write_bytes(dir / "news.log", kTwoGroups);
   for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) write_bytes(dir / name, std::string(9000, 'z'));
-  ProgramRun run = run_zeb({"news.log"}, "\r");
+  ProgramRun run = run_zeb({"news.log"}, "\rqq");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find(menu_line("fj.a", 2) + "\x1b[3;1H" + menu_line("fj.b", 1) + "\x1b[2;1H"),
             std::string::npos);

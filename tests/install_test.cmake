@@ -14,14 +14,17 @@ function(install_zeb)
   check("cmake --install failed (${status}):\n${output}" status EQUAL 0)
 endfunction()
 
-# The installed zeb on the sample log, its input closed so that it ends as soon as
-# the menu waits for a key; it runs in a directory of its own for its index files.
+# The installed zeb on the sample log, on a terminal of its own (zeb reads its keys
+# from nothing else) made by script(1), where "q" ends it at the menu; it runs in a
+# directory of its own for its index files.
 function(run_installed_zeb out)
   set(work ${PREFIX}-work)
   file(REMOVE_RECURSE ${work})
   file(MAKE_DIRECTORY ${work})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${PREFIX}/bin/zeb ${SOURCE}/examples/sample.log
-                  WORKING_DIRECTORY ${work} INPUT_FILE /dev/null
+  execute_process(COMMAND printf q
+                  COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C
+                          script -qec "exec '${PREFIX}/bin/zeb' '${SOURCE}/examples/sample.log'" /dev/null
+                  WORKING_DIRECTORY ${work}
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   check("the installed zeb ended with ${status}:\n${output}" status EQUAL 0)
   file(GLOB left RELATIVE ${work} ${work}/*)

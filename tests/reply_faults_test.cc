@@ -12,6 +12,7 @@
 
 #include "tests/reply_fixture.h"
 #include "tests/run_program.h"
+#include "tests/shown_bytes.h"
 
 namespace {
 
@@ -293,30 +294,40 @@ TEST_F(ReplyFaults, ATerminatingSignalToTheEditorAndZeb) {
   }
 }
 
-// Keys from a file that ends: where the keys run out, zeb ends as "q" would.
-TEST_F(ReplyFaults, TheEndOfInputWhereverZebWaits) {
-  const Wait cases[] = {
-      {"the menu", "", false},
-      {"the article list", "\r", false},
-      {"the pager", "\r\r", false},
-      {"the first question", "\r\rr", false},
-      {"the second question", "\r\rry", true},
-  };
-  for (const Wait& c : cases) {
-    SCOPED_TRACE(c.where);
-    fresh();
-    write_bytes(dir / "news.log", log_text({article()}));
-    write_bytes(dir / "zeb.pad", kOldPad);
-    write_bytes(dir / "user.txt", kUser);
-    write_bytes(dir / "keys", c.keys);
-    write_bytes(dir / "ed", editor_that(""));
-    fs::permissions(dir / "ed", fs::perms::owner_all);
-    install_zeb(dir.string(), config());
-    t = std::make_unique<Terminal>(24, 80);
-    t->start("exec ./zeb news.log < keys", {"LC_ALL=C.UTF-8"}, dir.string());
-    expect_normal_end(0);
-    expect_texts_kept(c.reply_kept);
-  }
+// Keys come from the terminal whatever standard input is: here the log itself,
+// whose bytes must never be taken as keys. The editor reads its keys from the
+// terminal too.
+TEST_F(ReplyFaults, KeysAndTheEditorTakeTheTerminalWhileStandardInputIsTheLog) {
+  write_bytes(dir / "zeb.pad", kOldPad);
+  write_bytes(dir / "user.txt", kUser);
+  prepare(config(), kWaitingEditor);
+  // A log whose bytes, taken as keys, would open the group, the article and a reply:
+  // the menu stays until keys are typed.
+  write_bytes(dir / "news.log", "\r\rry\r\n" + log_text({article()}));
+  ASSERT_NO_FATAL_FAILURE(run("exec ./zeb /dev/stdin < news.log"));
+  ASSERT_NO_FATAL_FAILURE(ask());
+  t->send("y");
+  ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+  ASSERT_NO_FATAL_FAILURE(answer_to_second_question("typed at the terminal\r"));
+  ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
+  EXPECT_EQ(file("zeb.pad"),
+            "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + kUser + "typed at the terminal\n" + kRplBack));
+  ASSERT_NO_FATAL_FAILURE(leave());
+  expect_normal_end(0);
+}
+
+// With no terminal at all the keys cannot be read: zeb says so where the first
+// screen would come, and leaves nothing behind.
+TEST_F(ReplyFaults, NoTerminalToReadKeysFrom) {
+  write_bytes(dir / "news.log", log_text({article()}));
+  ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\r\rry", {}, {.no_terminal = true});
+  EXPECT_EQ(run.status, 1);
+  // "キーを読む端末がありません。端末から起動してください。"
+  const std::string message = sjis("キーを読む端末がありません。端末から起動してください。\n");
+  ASSERT_GE(run.output.size(), message.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - message.size()), message) << shown_bytes(run.output);
+  EXPECT_EQ(run.output.find("\x1b[7m"), std::string::npos) << "a screen was drawn";
+  expect_no_index_file();
 }
 
 // The terminal's window closed: zeb's reads and writes fail and SIGHUP comes;

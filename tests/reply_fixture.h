@@ -88,13 +88,23 @@ class ReplyTest : public testing::Test {
   // stands between the shell's exec and zeb (another user, for instance).
   void start(const std::string& cfg = config(), const std::string& before_zeb = "",
              const std::string& editor = kEditor, const std::string& runner = "") {
+    prepare(cfg, editor);
+    run(before_zeb + "exec " + runner + "./zeb news.log");
+  }
+
+  // The log, the editor and zeb with its settings, in the directory.
+  void prepare(const std::string& cfg = config(), const std::string& editor = kEditor) {
     write_bytes(dir / "news.log", log_text({article()}));
     write_bytes(dir / "ed", editor);
     fs::permissions(dir / "ed", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
     install_zeb(dir.string(), cfg);
+  }
+
+  // Runs the command line in a new terminal and goes on to the article's page.
+  void run(const std::string& command_line) {
     t = std::make_unique<Terminal>(24, 80);
-    t->start(before_zeb + "exec " + runner + "./zeb news.log", {"LC_ALL=C.UTF-8"}, dir.string());
+    t->start(command_line, {"LC_ALL=C.UTF-8"}, dir.string());
     ASSERT_TRUE(t->wait_for_text("fj.test")) << t->screen();
     t->send("\r");
     ASSERT_TRUE(t->wait_for_text("trains 100%")) << t->screen();

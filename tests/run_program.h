@@ -1,5 +1,8 @@
 // Runs the built program to its end with the given arguments, in the current
-// directory, its keys read from `input` and everything it writes collected.
+// directory, and collects everything it writes to standard output, byte for byte.
+// Its standard input is a pseudo-terminal of its own, its controlling terminal,
+// on which `input` is typed once the program has put it in raw mode (a CR typed
+// earlier would reach it as LF); so `input` must end the program itself.
 #pragma once
 
 #include <string>
@@ -13,6 +16,7 @@ struct RunLimits {
   bool unprivileged = false;  // as nobody (uid 65534) when we are root
   long file_size = -1;        // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1 for none
   unsigned seconds = 120;     // SIGKILL after this long
+  bool no_terminal = false;   // no terminal at all: standard input the bytes of `input`
 };
 
 struct ProgramRun {
