@@ -1,10 +1,13 @@
 // The program's entry: the banner, the settings, indexing the log, the screens,
 // and on the way out the index files deleted and the screen cleared.
 #include <string>
+#include <string_view>
 
 #include "index/group_articles.h"
 #include "index/scan_log.h"
 #include "platform/console.h"
+#include "platform/directory_lock.h"
+#include "platform/fatal.h"
 #include "platform/file.h"
 #include "platform/program_path.h"
 #include "screens/newsgroup_menu.h"
@@ -14,6 +17,11 @@
 namespace {
 
 constexpr const char* kBanner = "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01\n";
+// "このディレクトリは別のzebが使っています。別のディレクトリで起動してください。\n"
+constexpr std::string_view kDirectoryInUse =
+    "\x82\xB1\x82\xCC\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xCD\x95\xCA\x82\xCCzeb\x82\xAA\x8Eg"
+    "\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B\x95\xCA\x82\xCC\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83"
+    "\x8A\x82\xC5\x8BN\x93\xAE\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
 
 }  // namespace
 
@@ -26,20 +34,26 @@ int main(int argc, char** argv) {
   int status = 0;
   bool interrupted = false;
   std::string_view farewell;
-  try {
-    scan_log(log_path);
-    group_articles();
-    start_screens();
-    newsgroup_menu(log_path);
-  } catch (const EndRequest& end) {
-    // Unwinding has closed every file the phases had open.
-    status = end.status;
-    farewell = end.message;
-    interrupted = true;
+  {
+    // The index files have fixed names in the current directory: a second zeb
+    // there would write over this one's.
+    DirectoryLock lock;
+    if (lock.held_elsewhere()) fatal_end(kDirectoryInUse);
+    try {
+      scan_log(log_path);
+      group_articles();
+      start_screens();
+      newsgroup_menu(log_path);
+    } catch (const EndRequest& end) {
+      // Unwinding has closed every file the phases had open.
+      status = end.status;
+      farewell = end.message;
+      interrupted = true;
+    }
+    remove_file(kArticleIndexFile);
+    remove_file(kGroupListFile);
+    if (interrupted) remove_file(kScratchIndexFile);
   }
-  remove_file(kArticleIndexFile);
-  remove_file(kGroupListFile);
-  if (interrupted) remove_file(kScratchIndexFile);
   clear_screen();
   console_write(farewell);
   console_restore();

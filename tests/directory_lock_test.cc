@@ -1,0 +1,71 @@
+// Two zebs in one directory: the index files have fixed names there, so the
+// second one is turned away before it touches them, and the first goes on with
+// its own log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/log_builder.h"
+#include "tests/run_program.h"
+#include "tests/scratch_dir.h"
+#include "tests/terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8"};
+
+std::string one_group_log(const std::string& group, const std::string& subject) {
+  TestArticle a;
+  a.group = group;
+  a.subject = subject;
+  a.body = {"the body of " + subject};
+  return log_text({a});
+}
+
+TEST(DirectoryLock, ASecondZebInTheDirectoryIsTurnedAway) {
+  ScratchDir dir;
+  write_bytes(dir / "first.log", one_group_log("fj.first", "first subject"));
+  write_bytes(dir / "second.log", one_group_log("fj.second", "second subject"));
+  install_zeb(dir.path(), "");
+  Terminal first;
+  first.start("exec ./zeb first.log", kUtf8, dir.path());
+  ASSERT_TRUE(first.wait_for_text("fj.first")) << first.screen();
+  const std::string articles = read_bytes(dir / "zeb_temp.idx");
+  const std::string groups = read_bytes(dir / "ng_list.idx");
+
+  Terminal second;
+  second.start("exec ./zeb second.log", kUtf8, dir.path());
+  ASSERT_TRUE(second.wait_exit()) << second.screen();
+  EXPECT_EQ(second.exit_status(), 1);
+  EXPECT_EQ(second.row(1), "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01");
+  EXPECT_EQ(second.row(2), "このディレクトリは別のzebが使っています。別のディレクトリで起動してください。");
+  EXPECT_EQ(second.row(3), "");
+  EXPECT_TRUE(second.termios_restored()) << second.termios_difference();
+  EXPECT_EQ(read_bytes(dir / "zeb_temp.idx"), articles);
+  EXPECT_EQ(read_bytes(dir / "ng_list.idx"), groups);
+
+  // The first one's list and pager are still its own, and it ends as usual.
+  first.send("\r");
+  ASSERT_TRUE(first.wait_for_text("first subject")) << first.screen();
+  first.send("\r");
+  ASSERT_TRUE(first.wait_for_text("the body of first subject")) << first.screen();
+  first.send("\x1b");
+  ASSERT_TRUE(first.wait_for_text("<00005>")) << first.screen();
+  first.send("qq");
+  ASSERT_TRUE(first.wait_exit()) << first.screen();
+  EXPECT_EQ(first.exit_status(), 0);
+  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+
+  // Once it has ended the directory is free again.
+  Terminal third;
+  third.start("exec ./zeb second.log", kUtf8, dir.path());
+  ASSERT_TRUE(third.wait_for_text("fj.second")) << third.screen();
+  third.send("q");
+  ASSERT_TRUE(third.wait_exit()) << third.screen();
+  EXPECT_EQ(third.exit_status(), 0);
+}
+
+}  // namespace
