@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "index/group_articles.h"
+#include "index/log_source.h"
 #include "index/scan_log.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
@@ -40,10 +41,11 @@ int main(int argc, char** argv) {
     DirectoryLock lock;
     if (lock.held_elsewhere()) fatal_end(kDirectoryInUse);
     try {
-      scan_log(log_path);
+      const LogSource log(log_path);
+      scan_log(log.path(), log.cut());
       group_articles();
       start_screens();
-      newsgroup_menu(log_path);
+      newsgroup_menu(log.path());
     } catch (const EndRequest& end) {
       // Unwinding has closed every file the phases had open.
       status = end.status;

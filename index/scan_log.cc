@@ -6,18 +6,17 @@
 #include "index/article_record.h"
 #include "index/log_lines.h"
 #include "index/log_reader.h"
+#include "index/log_source.h"
 #include "index/record_bytes.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
 
 uint16_t article_count = 0;
+bool log_partly_indexed = false;
 
 namespace {
 
-// "ログファイルがみつかりません\n"
-constexpr std::string_view kLogNotFound =
-    "\x83\x8D\x83O\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xDD\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
 // "indexファイルがオープンできません\n"
 constexpr std::string_view kIndexNotCreated =
     "index\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
@@ -41,7 +40,7 @@ constexpr int kMaxLines = 32767;
 
 }  // namespace
 
-void scan_log(const std::string& log_path) {
+void scan_log(const std::string& log_path, bool log_cut) {
   File log;
   if (!log.open(log_path, "r")) fatal_end(kLogNotFound);
   File index;
@@ -99,7 +98,7 @@ void scan_log(const std::string& log_path) {
 
     lines += reader.count_body();
     if (recorded == kMaxArticles || start > kMaxOffset) {
-      console_write(kRestNotIndexed);
+      log_partly_indexed = true;
       break;
     }
     put_u32(&record[ArticleRecord::kOffsetAt], static_cast<uint32_t>(start));
@@ -109,6 +108,8 @@ void scan_log(const std::string& log_path) {
     console_check_signals();
   }
   log.close();
+  if (log_cut) log_partly_indexed = true;
+  if (log_partly_indexed) console_write(kRestNotIndexed);
   // Records that never reached the disk (a full disk, a file size limit) would
   // leave the lists short of articles, or reading what is not there.
   if (!index.close()) fatal_end(kIndexNotCreated);

@@ -209,29 +209,39 @@ int console_take_pushed() {
   return byte;
 }
 
-// The key wait: sleeps until a byte comes, acting on each signal that arrives
-// meanwhile. The signals are blocked from the check of their flags until ppoll
-// has begun to wait, so that one arriving in between still wakes it.
-unsigned char console_wait_byte() {
+// Sleeps until `fd` has something to read, or a watched signal has come (only
+// one that ends the program, for `ends_only`); gives ppoll's result, -1 with errno
+// set. The signals are blocked from the check of their flags until ppoll has
+// begun to wait, so that one arriving in between still wakes it.
+int console_sleep(int fd, pollfd& ready, bool ends_only) {
   const sigset_t watched = console_watched();
+  sigset_t before;
+  ::sigprocmask(SIG_BLOCK, &watched, &before);
+  if (ends_only ? console_end_signal != 0 : console_signal_pending()) {
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return 0;
+  }
+  ready = pollfd{fd, POLLIN, 0};
+  int polled = ::ppoll(&ready, 1, nullptr, &before);
+  int poll_error = errno;
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = poll_error;
+  return polled;
+}
+
+// The key wait: sleeps until a byte comes, acting on each signal that arrives
+// meanwhile.
+unsigned char console_wait_byte() {
   for (;;) {
     console_act_on_signals();
     int pushed = console_take_pushed();
     if (pushed >= 0) return static_cast<unsigned char>(pushed);
     if (console_in < 0) throw EndRequest{0};
 
-    sigset_t before;
-    ::sigprocmask(SIG_BLOCK, &watched, &before);
-    if (console_signal_pending()) {
-      ::sigprocmask(SIG_SETMASK, &before, nullptr);
-      continue;
-    }
-    pollfd ready{console_in, POLLIN, 0};
-    int polled = ::ppoll(&ready, 1, nullptr, &before);
-    int poll_error = errno;
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    pollfd ready{};
+    int polled = console_sleep(console_in, ready, false);
     if (polled < 0) {
-      if (poll_error == EINTR || poll_error == EAGAIN) continue;
+      if (errno == EINTR || errno == EAGAIN) continue;
       throw EndRequest{0};
     }
     if (polled == 0) continue;
@@ -382,6 +392,15 @@ unsigned char console_read_byte() {
 
 void console_check_signals() {
   if (console_end_signal != 0) throw EndRequest{128 + console_end_signal};
+}
+
+void console_wait_readable(int fd) {
+  for (;;) {
+    console_check_signals();
+    pollfd ready{};
+    int polled = console_sleep(fd, ready, true);
+    if (polled > 0 || (polled < 0 && errno != EINTR && errno != EAGAIN)) return;
+  }
 }
 
 FileLimitScope::FileLimitScope() {

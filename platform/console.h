@@ -70,6 +70,9 @@ unsigned char console_read_byte();
 // Throws EndRequest when a terminating signal has arrived; for long phases that
 // wait for no key.
 void console_check_signals();
+// Sleeps until `fd` can be read (or has ended), for a phase that waits on a stream
+// rather than on keys; a terminating signal meanwhile throws EndRequest.
+void console_wait_readable(int fd);
 
 // While a FileLimitScope lives, a write beyond the file-size limit (ulimit -f)
 // fails as a full disk does rather than ending the program at once, so that a

@@ -1,0 +1,124 @@
+#include "index/log_source.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "tests/file_bytes.h"
+#include "tests/gzip_bytes.h"
+#include "tests/scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// TMPDIR pointed at a directory of the test's own while it lives.
+class LogSourceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("TMPDIR")) old_tmpdir_ = old;
+    fs::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_tmpdir_) setenv("TMPDIR", old_tmpdir_->c_str(), 1);
+    else unsetenv("TMPDIR");
+  }
+
+  // A pipe that holds `bytes` and then ends, named as the shell names one.
+  std::string pipe_holding(const std::string& bytes) {
+    int ends[2];
+    EXPECT_EQ(pipe(ends), 0);
+    EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    reader_ = ends[0];
+    return "/proc/self/fd/" + std::to_string(ends[0]);
+  }
+  ~LogSourceTest() override {
+    if (reader_ >= 0) close(reader_);
+  }
+
+  ScratchDir dir;
+  fs::path tmp = dir / "tmp";
+
+ private:
+  std::optional<std::string> old_tmpdir_;
+  int reader_ = -1;
+};
+
+// 40 KB, so that a pipe holds it whole.
+std::string log_text() {
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i) text += "=== <" + std::to_string(i) + "> fj.test\r\n---\r\nbody\r\n";
+  return text;
+}
+
+TEST_F(LogSourceTest, ARegularFileIsReadWhereItLies) {
+  write_bytes(dir / "news.log", log_text());
+  LogSource source((dir / "news.log").string());
+  EXPECT_EQ(source.path(), (dir / "news.log").string());
+  EXPECT_FALSE(source.cut());
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST_F(LogSourceTest, StreamsAndCompressedLogsAreCopiedWhole) {
+  const std::string plain = log_text();
+  const std::string half = plain.substr(0, plain.size() / 2);
+  struct Case {
+    const char* what;
+    bool stream;
+    std::string bytes;
+    std::string copied;
+  } cases[] = {
+      {"a pipe", true, plain, plain},
+      {"an empty pipe", true, "", ""},
+      {"a gzip file", false, gzip_bytes(plain), plain},
+      {"a gzip stream", true, gzip_bytes(plain), plain},
+      {"two gzip members", false, gzip_bytes(half) + gzip_bytes(plain.substr(half.size())), plain},
+      {"bytes after the last member", false, gzip_bytes(plain) + std::string(512, '\0'), plain},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = (dir / "news.log.gz").string();
+    if (c.stream) path = pipe_holding(c.bytes);
+    else write_bytes(path, c.bytes);
+    LogSource source(path);
+    EXPECT_NE(source.path(), path);
+    EXPECT_FALSE(source.cut());
+    // Read twice, as the scanner and the article list do; and nothing named.
+    EXPECT_EQ(read_bytes(source.path()), c.copied);
+    EXPECT_EQ(read_bytes(source.path()), c.copied);
+    EXPECT_TRUE(fs::is_empty(tmp));
+    if (!c.stream) {
+      EXPECT_EQ(read_bytes(path), c.bytes);
+    }
+  }
+}
+
+TEST_F(LogSourceTest, ACopyStopsAtTheLimit) {
+  const std::string plain = log_text();
+  const int64_t size = static_cast<int64_t>(plain.size());
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int64_t limit;
+    bool cut;
+  } cases[] = {
+      {"a pipe of exactly the limit", plain, size, false},
+      {"a pipe one byte longer", plain, size - 1, true},
+      {"a gzip stream of exactly the limit", gzip_bytes(plain), size, false},
+      {"a gzip stream longer", gzip_bytes(plain), 1000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogSource source(pipe_holding(c.bytes), c.limit);
+    EXPECT_EQ(source.cut(), c.cut);
+    EXPECT_EQ(read_bytes(source.path()), plain.substr(0, static_cast<size_t>(c.limit)));
+  }
+}
+
+}  // namespace

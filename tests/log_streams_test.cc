@@ -1,0 +1,208 @@
+// Logs handed over the ways a shell hands over a stream, and logs compressed with
+// gzip: zeb shows them exactly as it shows the plain log file, and the private
+// copy it reads them from is never left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/gzip_bytes.h"
+#include "tests/log_builder.h"
+#include "tests/run_program.h"
+#include "tests/scratch_dir.h"
+#include "tests/shown_bytes.h"
+#include "tests/terminal.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBanner = "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01\n";
+
+// Two groups; the first article takes two pages.
+std::string two_group_log() {
+  std::vector<TestArticle> articles;
+  for (int i = 1; i <= 3; ++i) {
+    TestArticle a;
+    a.number = i;
+    a.group = i == 2 ? "fj.other" : "fj.first";
+    a.subject = "subject " + std::to_string(i);
+    for (int line = 1; line <= (i == 1 ? 30 : 3); ++line) {
+      a.body.push_back("line " + std::to_string(line) + " of article " + std::to_string(i));
+    }
+    articles.push_back(a);
+  }
+  return log_text(articles);
+}
+
+using Screen = std::vector<std::string>;
+
+Screen rows(const Terminal& t) {
+  Screen all;
+  for (int r = 1; r <= t.rows(); ++r) all.push_back(t.row(r));
+  return all;
+}
+
+// From the menu through the first group's list and articles, and back: each key
+// with a text that shows its screen is there.
+struct Step {
+  const char* keys;
+  const char* shows;
+};
+const Step kWalk[] = {
+    {"", "fj.other"},
+    {"\r", "subject 3"},
+    {"\r", "line 1 of article 1"},
+    {"x", "line 30 of article 1"},
+    {"x", "subject 3"},
+    {"x\r", "line 3 of article 3"},
+    {"\x1b", "subject 1"},
+    {"q", "fj.other"},
+    {"x\r", "subject 2"},
+    {"\r", "line 3 of article 2"},
+};
+
+class LogStreams : public testing::Test {
+ protected:
+  void SetUp() override {
+    write_bytes(dir / "news.log", two_group_log());
+    write_bytes(dir / "news.log.gz", gzip_bytes(two_group_log()));
+    fs::create_directory(tmp);
+    install_zeb(dir.path(), "");
+  }
+
+  void start(const std::string& command_line) {
+    t = std::make_unique<Terminal>(24, 80);
+    t->start(command_line, {"LC_ALL=C.UTF-8", "TMPDIR=" + tmp.string()}, dir.path());
+  }
+
+  // The screens of the walk, each once it is drawn whole.
+  std::vector<Screen> walk() {
+    std::vector<Screen> screens;
+    for (const Step& step : kWalk) {
+      t->send(step.keys);
+      EXPECT_TRUE(t->wait_for_text(step.shows)) << step.shows << "\n" << t->screen();
+      t->wait_quiet(50);
+      screens.push_back(rows(*t));
+    }
+    return screens;
+  }
+
+  // From the walk's last page back through the list and the menu to the end.
+  void leave() {
+    t->send("\x1b");
+    ASSERT_TRUE(t->wait_for([&] { return t->row(1) == "  fj.other"; })) << t->screen();
+    t->send("qq");
+  }
+
+  void expect_nothing_left() {
+    EXPECT_TRUE(fs::is_empty(tmp)) << "a copy of the log is left";
+    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  }
+
+  ScratchDir dir;
+  fs::path tmp = dir / "tmp";
+  std::unique_ptr<Terminal> t;
+};
+
+TEST_F(LogStreams, EveryWayOfHandingOverTheLogShowsTheSameScreens) {
+  start("exec ./zeb news.log");
+  const std::vector<Screen> plain = walk();
+  leave();
+  ASSERT_TRUE(t->wait_exit());
+
+  mkfifo((dir / "fifo").c_str(), 0600);
+  write_bytes(dir / "twice.log.gz", gzip_bytes(two_group_log().substr(0, 1000)) +
+                                         gzip_bytes(two_group_log().substr(1000)));
+  struct Case {
+    const char* what;
+    const char* command_line;
+  } cases[] = {
+      {"process substitution", "exec bash -c 'exec ./zeb <(cat news.log)'"},
+      {"a pipe as /dev/stdin", "cat news.log | ./zeb /dev/stdin"},
+      {"a FIFO", "cat news.log > fifo & exec ./zeb fifo"},
+      {"a gzip file", "exec ./zeb news.log.gz"},
+      {"a gzip file of two members", "exec ./zeb twice.log.gz"},
+      {"a gzip stream", "exec bash -c 'exec ./zeb <(cat news.log.gz)'"},
+      {"a gzip stream as /dev/stdin", "cat news.log.gz | ./zeb /dev/stdin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    start(c.command_line);
+    ASSERT_TRUE(t->wait_for_text("fj.other")) << t->screen();
+    // While zeb runs, its copy has no name anywhere.
+    EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_EQ(walk(), plain);
+    leave();
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), 0);
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+    expect_nothing_left();
+  }
+  EXPECT_EQ(read_bytes(dir / "news.log.gz"), gzip_bytes(two_group_log()));
+}
+
+TEST_F(LogStreams, NoCopyIsLeftWhateverEndsZeb) {
+  for (int sig : {SIGTERM, SIGKILL}) {
+    SCOPED_TRACE(sig);
+    start("exec ./zeb news.log.gz");
+    ASSERT_TRUE(t->wait_for_text("fj.other")) << t->screen();
+    t->signal(sig);
+    ASSERT_TRUE(t->wait_exit());
+    EXPECT_EQ(t->exit_status(), 128 + sig);
+    EXPECT_TRUE(fs::is_empty(tmp));
+  }
+  // A FIFO nobody writes to: zeb waits for the stream, and Ctrl-C still ends it.
+  mkfifo((dir / "fifo").c_str(), 0600);
+  start("exec ./zeb fifo");
+  ASSERT_TRUE(t->wait_for_text("Version0.01")) << t->screen();
+  t->send("\x03");
+  ASSERT_TRUE(t->wait_exit()) << t->screen();
+  EXPECT_EQ(t->exit_status(), 128 + SIGINT);
+  EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+  expect_nothing_left();
+}
+
+// The ways a copy cannot be made: a message of its own, status 1, and no copy and
+// no index file left.
+TEST_F(LogStreams, CompressedLogsThatCannotBeReadAndCopiesThatCannotBeWritten) {
+  const std::string gz = gzip_bytes(two_group_log());
+  std::string corrupt = gz;
+  for (size_t i = 20; i < 60; ++i) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
+  std::string bad_check = gz;
+  bad_check[bad_check.size() - 6] = static_cast<char>(bad_check[bad_check.size() - 6] ^ 1);
+  const std::string broken = sjis("gzipで圧縮されたログが壊れているか、途中で切れています。\n");
+  struct Case {
+    const char* what;
+    std::string log;
+    std::vector<std::string> env;
+    RunLimits limits;
+    std::string message;  // empty: that the copy cannot be written where TMPDIR says
+  } cases[] = {
+      {"cut short", gz.substr(0, gz.size() / 2), {}, {}, broken},
+      {"without its trailer", gz.substr(0, gz.size() - 8), {}, {}, broken},
+      {"corrupt", corrupt, {}, {}, broken},
+      {"a wrong check sum", bad_check, {}, {}, broken},
+      {"a file-size limit", gzip_bytes(std::string(100000, 'a')), {}, {.file_size = 4096}, ""},
+      {"no such directory", gz, {"TMPDIR=" + (dir / "none").string()}, {}, ""},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(dir / "news.log.gz", c.log);
+    std::vector<std::string> env = c.env;
+    if (env.empty()) env.push_back("TMPDIR=" + tmp.string());
+    const std::string where = env[0].substr(env[0].find('=') + 1);
+    if (c.message.empty()) {
+      c.message = sjis("ログの一時コピーを ") + where + sjis(" に書き込めません。空き容量を確かめてください。\n");
+    }
+    ProgramRun run = run_program(ZEB_BINARY, {"news.log.gz"}, "", env, c.limits);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, kBanner + c.message) << shown_bytes(run.output);
+    expect_nothing_left();
+  }
+}
+
+}  // namespace
