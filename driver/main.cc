@@ -11,6 +11,7 @@
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "platform/program_path.h"
+#include "replies/kept_replies.h"
 #include "screens/newsgroup_menu.h"
 #include "screens/terminal.h"
 #include "settings/settings.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
   console_init(console_key_terminal(), 1);
   console_write(kBanner);
   get_setting(0, program_path(argc > 0 ? argv[0] : nullptr));
+  // However zeb ends, the user learns where reply text it kept lies.
+  set_last_words(say_kept_replies);
   std::string log_path = argc > 1 ? argv[1] : "";
 
   int status = 0;
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
   }
   clear_screen();
   console_write(farewell);
+  say_kept_replies(false);
   console_restore();
   return status;
 }

@@ -82,3 +82,7 @@ class File {
 // Deletes or renames a file; the result says whether it worked.
 bool remove_file(const std::string& path);
 bool rename_file(const std::string& from, const std::string& to);
+// Renames, but never over a file already at `to`: false with errno EEXIST then.
+bool rename_file_not_over(const std::string& from, const std::string& to);
+// Whether the path leads, through any links, to a regular file of one byte or more.
+bool file_holds_bytes(const std::string& path);

@@ -10,6 +10,7 @@
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "replies/dialog.h"
+#include "replies/kept_replies.h"
 #include "replies/quote.h"
 #include "replies/template.h"
 #include "screens/terminal.h"
@@ -29,12 +30,10 @@ constexpr std::string_view kReplyOpenFailed =
 // "PADファイルがオープンできません"
 constexpr std::string_view kPadOpenFailed =
     "PAD\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
-// "PADファイルに書き込めませんでした。返信の文章は "
+// "PADファイルに書き込めませんでした。", before "返信の文章は FILE に残っています"
 constexpr std::string_view kPadWriteFailed =
     "PAD\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"
-    "\x82\xC5\x82\xB5\x82\xBD\x81" "B\x95\xD4\x90M\x82\xCC\x95\xB6\x8F\xCD\x82\xCD ";
-// " に残っています"
-constexpr std::string_view kReplyKept = " \x82\xC9\x8E" "c\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+    "\x82\xC5\x82\xB5\x82\xBD\x81" "B";
 
 constexpr size_t kCopyPiece = 80;
 // A text file's end lies among its last 128 bytes, so no more than that lies
@@ -104,10 +103,12 @@ void restore_tail(const std::string& path, const PadTail& tail) {
 
 // The user's text is still in the reply file: say so, and leave it there.
 [[noreturn]] void fail_keeping_reply(const std::string& reply_path) {
+  forget_reply_file(reply_path);
   clear_screen();
   console_write(kPadWriteFailed);
+  console_write(kTextIsIn);
   console_write_text(reply_path);
-  fatal_end(kReplyKept);
+  fatal_end(kKeptThere);
 }
 
 [[noreturn]] void fail_append(const std::string& pad_path, const PadTail& tail,
@@ -162,6 +163,10 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   log.seek(article.offset);
 
   const std::string reply_path = get_setting(3);
+  // What an earlier reply left there may be the user's only copy of a text:
+  // moved aside, never emptied.
+  if (!set_reply_aside(reply_path)) fail(kReplyOpenFailed);
+  note_reply_file(reply_path);
   File reply;
   if (!reply.open(reply_path, "w")) fail(kReplyOpenFailed);
   reply.write(expand_template(article, get_setting(templates.opening)));

@@ -14,7 +14,9 @@ constexpr int16_t kFollowUp = 1;
 constexpr int16_t kReply = 2;
 
 // Puts the log's read position back where it found it, and deletes the reply file
-// when done. Ends the program when the reply file or the PAD file cannot be
+// when done. A reply file that holds text before the reply begins is moved aside,
+// never emptied; one that cannot be moved keeps the reply from starting. Ends the
+// program when the reply file or the PAD file cannot be
 // opened, when the edited reply file is there but cannot be read, or when the PAD
 // file cannot take the whole text: it is then cut back to exactly its old bytes
 // (one it made is removed) and the reply file is kept, the user's text in it.

@@ -271,7 +271,7 @@ TEST_F(Replies, FilesThatCannotBeOpenedEndTheProgram) {
     std::string cfg;
     bool pad_is_directory;
     std::string message;
-    bool editor_ran;
+    bool editor_ran;  // then the reply file stays, and the end names it
   } cases[] = {
       {"reply file in a missing directory", config("nowhere/reply.txt"), false,
        // "テンポラリーファイルがオープンできません"
@@ -298,7 +298,9 @@ TEST_F(Replies, FilesThatCannotBeOpenedEndTheProgram) {
     t->send("y");
     ASSERT_TRUE(t->wait_exit()) << t->screen();
     EXPECT_EQ(t->exit_status(), 1);
-    EXPECT_EQ(rows_written(*t), std::vector<std::string>{c.message});
+    std::vector<std::string> written{c.message};
+    if (c.editor_ran) written.push_back(kept_row("reply.txt"));
+    EXPECT_EQ(rows_written(*t), written);
     EXPECT_EQ(exists("args.txt"), c.editor_ran);
     if (c.editor_ran) {
       EXPECT_EQ(file("reply.txt"), crlf(kRplIn + kQuoted) + "my answer\n");

@@ -77,12 +77,14 @@ class ReplyFaults : public ReplyTest {
   }
 
   // An end as "q" in the menu gives it: the terminal as it was, the screen clear
-  // and no index file left.
-  void expect_normal_end(int status) {
+  // but for the row that names a reply file kept with text, and no index file left.
+  void expect_normal_end(int status, bool reply_kept = false) {
     ASSERT_TRUE(t->wait_exit()) << t->screen();
     EXPECT_EQ(t->exit_status(), status);
     EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
-    EXPECT_EQ(rows_written(*t), std::vector<std::string>{}) << t->screen();
+    std::vector<std::string> kept;
+    if (reply_kept) kept.push_back(kept_row("reply.txt"));
+    EXPECT_EQ(rows_written(*t), kept) << t->screen();
     expect_no_index_file();
   }
 
@@ -163,11 +165,12 @@ TEST_F(ReplyFaults, APadThatCannotBeWrittenKeepsItsBytesAndTheReply) {
     const char* what;
     const char* padfile;
     std::string then;  // what the editor does after the user's text
-    std::string message;
+    std::vector<std::string> message;
   } cases[] = {
-      {"a PAD file zeb may not write", "zeb.pad", "", kPadOpenFailed},
-      {"no PAD file, in a directory zeb may not write", "box/zeb.pad", "", kPadOpenFailed},
-      {"a reply file the editor left unreadable", "zeb.pad", "chmod 000 \"$1\"", kPadWriteFailed},
+      {"a PAD file zeb may not write", "zeb.pad", "", {kPadOpenFailed, kept_row("reply.txt")}},
+      {"no PAD file, in a directory zeb may not write", "box/zeb.pad", "",
+       {kPadOpenFailed, kept_row("reply.txt")}},
+      {"a reply file the editor left unreadable", "zeb.pad", "chmod 000 \"$1\"", {kPadWriteFailed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,7 +190,7 @@ TEST_F(ReplyFaults, APadThatCannotBeWrittenKeepsItsBytesAndTheReply) {
     t->send("y");
     ASSERT_TRUE(t->wait_exit()) << t->screen();
     EXPECT_EQ(t->exit_status(), 1);
-    EXPECT_EQ(rows_written(*t), std::vector<std::string>{c.message});
+    EXPECT_EQ(rows_written(*t), c.message);
     EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
     if (exists("reply.txt")) fs::permissions(dir / "reply.txt", fs::perms::owner_read, fs::perm_options::add);
     expect_texts_kept(true);
@@ -250,7 +253,7 @@ TEST_F(ReplyFaults, ATerminatingSignalWhileAScreenWaits) {
       ASSERT_NO_FATAL_FAILURE(start(config(), "", editor_that("")));
       ASSERT_NO_FATAL_FAILURE(go_to(w));
       t->signal(sig);
-      expect_normal_end(128 + sig);
+      expect_normal_end(128 + sig, w.reply_kept);
       expect_texts_kept(w.reply_kept);
     }
   }
@@ -271,7 +274,7 @@ TEST_F(ReplyFaults, ATerminatingSignalWhileTheEditorRuns) {
     t->signal(sig);
     EXPECT_FALSE(t->wait_exit(300)) << "zeb did not wait for the editor";
     t->send("after\r");
-    expect_normal_end(128 + sig);
+    expect_normal_end(128 + sig, true);
     expect_texts_kept(true, kReplyWithText + "after\n");
   }
 }
@@ -289,7 +292,7 @@ TEST_F(ReplyFaults, ATerminatingSignalToTheEditorAndZeb) {
     t->send("y");
     ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
     ASSERT_EQ(kill(-t->pid(), sig), 0);
-    expect_normal_end(128 + sig);
+    expect_normal_end(128 + sig, true);
     expect_texts_kept(true);
   }
 }

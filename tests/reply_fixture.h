@@ -163,6 +163,12 @@ inline std::vector<std::string> rows_written(const Terminal& t) {
   return written;
 }
 
+// "返信の文章は FILE に残っています": the row that names a kept reply file.
+inline std::string kept_row(const std::string& path) {
+  return "\xE8\xBF\x94\xE4\xBF\xA1\xE3\x81\xAE\xE6\x96\x87\xE7\xAB\xA0\xE3\x81\xAF " + path +
+         " \xE3\x81\xAB\xE6\xAE\x8B\xE3\x81\xA3\xE3\x81\xA6\xE3\x81\x84\xE3\x81\xBE\xE3\x81\x99";
+}
+
 // The fatal messages as the screen shows them.
 // "PADファイルに書き込めませんでした。返信の文章は reply.txt に残っています"
 inline const std::string kPadWriteFailed =
