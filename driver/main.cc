@@ -25,6 +25,11 @@ constexpr std::string_view kDirectoryInUse =
     "\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B\x95\xCA\x82\xCC\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83"
     "\x8A\x82\xC5\x8BN\x93\xAE\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
 
+// "何かキーを押すとニュースグループの一覧に進みます。"
+constexpr std::string_view kKeyForTheMenu =
+    "\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x83j\x83\x85\x81[\x83X\x83O\x83\x8B\x81[\x83v"
+    "\x82\xCC\x88\xEA\x97\x97\x82\xC9\x90i\x82\xDD\x82\xDC\x82\xB7\x81" "B";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,6 +53,11 @@ int main(int argc, char** argv) {
       scan_log(log.path(), log.cut());
       group_articles();
       start_screens();
+      // The menu would draw over the notice that articles are missing at once.
+      if (log_partly_indexed) {
+        console_write(kKeyForTheMenu);
+        read_key();
+      }
       newsgroup_menu(log.path());
     } catch (const EndRequest& end) {
       // Unwinding has closed every file the phases had open.

@@ -217,12 +217,27 @@ TEST(ScanLog, AnArticleOfMoreThan32767LinesCountsAsTheMost) {
 
 TEST(ScanLog, RecordsAtMost65535Articles) {
   ScratchDir dir;
+  log_partly_indexed = false;
   std::string log;
   for (int i = 0; i < 65537; ++i) log += "=== <1> g\n---\n";
   std::vector<ArticleRecord> r = scan(log, true);
   ASSERT_EQ(r.size(), 65535u);
   EXPECT_EQ(r.back().seq, 65534);
   EXPECT_EQ(article_count, 65535);
+  EXPECT_TRUE(log_partly_indexed);
+}
+
+// A copy of a stream that stopped at what the index addresses: every article of
+// the copy is recorded, and the notice is due all the same.
+TEST(ScanLog, ALogCutShortIsPartlyIndexed) {
+  ScratchDir dir;
+  for (bool cut : {false, true}) {
+    log_partly_indexed = false;
+    write_bytes("log.txt", "=== <1> g\n---\n=== <2> g\n---\n");
+    scan_log("log.txt", cut);
+    EXPECT_EQ(article_count, 2);
+    EXPECT_EQ(log_partly_indexed, cut);
+  }
 }
 
 }  // namespace

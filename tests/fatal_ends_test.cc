@@ -6,6 +6,7 @@
 
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
+#include "tests/terminal.h"
 
 namespace {
 
@@ -100,19 +101,29 @@ TEST(FatalEnds, FilesLeftByAnEarlierEndDoNotDisturbTheNextRun) {
   EXPECT_EQ(leftovers(), (Leftovers{false, false, false}));
 }
 
+// Not an end: the notice that the rest of the log is not indexed stays on the
+// screen until a key is pressed, and only then does the menu come.
 TEST(FatalEnds, ALogOfMoreThan65535ArticlesSaysTheRestIsNotIndexed) {
   ScratchDir dir;
   std::string log;
   for (int i = 0; i < 65536; ++i) log += "=== <1> g\n---\n";
   write_bytes(dir / "big.log", log);
-  ProgramRun run = run_zeb({"big.log"}, "q");
-  EXPECT_EQ(run.status, 0);
-  // "ログが大きすぎるため、これより後のアーティクルは索引にしていません。"
-  const std::string notice =
-      "\x83\x8D\x83O\x82\xAA\x91\xE5\x82\xAB\x82\xB7\x82\xAC\x82\xE9\x82\xBD\x82\xDF\x81" "A\x82\xB1\x82\xEA\x82\xE6"
-      "\x82\xE8\x8C\xE3\x82\xCC\x83" "A\x81[\x83" "e\x83" "B\x83N\x83\x8B\x82\xCD\x8D\xF5\x88\xF8\x82\xC9\x82\xB5\x82"
-      "\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1\x81" "B\n";
-  EXPECT_EQ(run.output.substr(0, kBanner.size() + kScanning.size() + notice.size()), kBanner + kScanning + notice);
+  install_zeb(dir.path().string(), "");
+  Terminal t;
+  t.start("exec ./zeb big.log", {"LC_ALL=C.UTF-8"}, dir.path().string());
+  ASSERT_TRUE(t.wait_for_text("何かキーを押すとニュースグループの一覧に進みます。")) << t.screen();
+  EXPECT_TRUE(t.wait_quiet(300));
+  EXPECT_EQ(t.row(1), "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01");
+  EXPECT_EQ(t.row(2), "ログファイルを解析中です....");
+  EXPECT_EQ(t.row(3), "ログが大きすぎるため、これより後のアーティクルは索引にしていません。");
+  EXPECT_EQ(t.row(4), "何かキーを押すとニュースグループの一覧に進みます。");
+  t.send("q");  // any key, also one that would leave the menu
+  ASSERT_TRUE(t.wait_for_text("<65535>")) << t.screen();
+  EXPECT_EQ(t.row(2), "    g" + std::string(67, ' ') + " <65535>");
+  t.send("q");
+  ASSERT_TRUE(t.wait_exit()) << t.screen();
+  EXPECT_EQ(t.exit_status(), 0);
+  EXPECT_EQ(leftovers(), (Leftovers{false, false, false}));
 }
 
 }  // namespace
