@@ -155,6 +155,14 @@ TEST_F(LogStreams, NoCopyIsLeftWhateverEndsZeb) {
     EXPECT_EQ(t->exit_status(), 128 + sig);
     EXPECT_TRUE(fs::is_empty(tmp));
   }
+  // A fatal end once the copy is made: a compressed log without an article.
+  write_bytes(dir / "none.log.gz", gzip_bytes("no article here\r\n"));
+  ProgramRun run = run_program(ZEB_BINARY, {"none.log.gz"}, "", {"TMPDIR=" + tmp.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.output.ends_with(sjis("Netnewsのアーティクルがありません。\n"))) << shown_bytes(run.output);
+  EXPECT_TRUE(fs::is_empty(tmp));
+  fs::remove(dir / "zeb_temp.idx");  // the empty index a fatal end leaves
+
   // A FIFO nobody writes to: zeb waits for the stream, and Ctrl-C still ends it.
   mkfifo((dir / "fifo").c_str(), 0600);
   start("exec ./zeb fifo");
