@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/program_path.h"
 
 extern char** environ;
 
@@ -35,6 +38,33 @@ class CommandIgnoresInterrupts {
   struct sigaction quit_ {};
 };
 
+// The shell's environment: ours, with the program's own directory first on PATH,
+// so that zeb-edit and any helper the user puts beside zeb are found by name
+// from a build tree and an installed prefix alike.
+std::vector<std::string> command_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  const std::string self = program_path(nullptr);
+  const size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return env;
+  const std::string dir = slash == 0 ? "/" : self.substr(0, slash);
+  // A ':' would cut the directory into two entries of the search list.
+  if (dir.find(':') != std::string::npos) return env;
+
+  std::string path;
+  if (const char* ours = std::getenv("PATH")) {
+    path = *ours ? dir + ":" + ours : dir;
+  } else {
+    // The search list the shell would have used without one.
+    char fallback[256] = "";
+    ::confstr(_CS_PATH, fallback, sizeof fallback);
+    path = dir + ":" + fallback;
+  }
+  std::erase_if(env, [](const std::string& e) { return e.starts_with("PATH="); });
+  env.push_back("PATH=" + path);
+  return env;
+}
+
 pid_t command_spawn(const std::string& command_line) {
   // The shell gets every signal at its default and none blocked, whatever this
   // process has set for itself.
@@ -50,8 +80,12 @@ pid_t command_spawn(const std::string& command_line) {
   char shell[] = "sh";
   char option[] = "-c";
   char* argv[] = {shell, option, const_cast<char*>(command_line.c_str()), nullptr};
+  std::vector<std::string> env = command_environment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  int failed = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, environ);
+  int failed = posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv, envp.data());
   posix_spawnattr_destroy(&attributes);
   return failed == 0 ? pid : -1;
 }

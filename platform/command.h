@@ -1,7 +1,8 @@
 // run_command runs one command line through the shell, as the editor setting
 // gives it, and returns only when the shell, and so the program it started, has
 // ended. Meanwhile that program has the terminal as it was before the screens
-// took it, and a Ctrl-C in it reaches it alone.
+// took it, and a Ctrl-C in it reaches it alone. The shell finds programs in zeb's
+// own directory first.
 #pragma once
 
 #include <string>
