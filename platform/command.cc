@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -37,6 +38,12 @@ class CommandIgnoresInterrupts {
   struct sigaction interrupt_ {};
   struct sigaction quit_ {};
 };
+
+// "エディタを起動できませんでした。何かキーを押してください。"
+constexpr std::string_view kNotRun =
+    "\x83G\x83" "f\x83" "B\x83^\x82\xF0\x8BN\x93\xAE\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\x82\xC5"
+    "\x82\xB5\x82\xBD\x81" "B\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE"
+    "\x82\xB3\x82\xA2\x81" "B";
 
 // The shell's environment: ours, with the program's own directory first on PATH,
 // so that zeb-edit and any helper the user puts beside zeb are found by name
@@ -95,6 +102,9 @@ pid_t command_spawn(const std::string& command_line) {
 int run_command(const std::string& command_line) {
   if (command_line.empty() || command_line[0] == ' ' || command_line[0] == '\t') return -1;
 
+  // The command starts on an empty screen, so that whatever it writes, the
+  // shell's message too, is there to read.
+  console_write("\x1b[2J\x1b[H");
   console_pause();
   int status = -1;
   {
@@ -110,5 +120,13 @@ int run_command(const std::string& command_line) {
     }
   }
   console_resume();
+  // 126 or 127: the shell could not run the command at all and has said why. The
+  // message stays until a key, before the caller draws over it.
+  if (WIFEXITED(status) && (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)) {
+    RedrawScope message_stays([] {});
+    console_write("\n");
+    console_write(kNotRun);
+    console_read_byte();
+  }
   return status;
 }
