@@ -56,12 +56,13 @@ class ZebEdit : public testing::Test {
   }
 
   // zeb-edit on the file, its messages collected with its output, `answers` its
-  // keys; the stand-in editor is $VISUAL unless `env` says otherwise.
+  // keys; the stand-in editor is $VISUAL and the copies go to tmp unless `env`
+  // says otherwise.
   ProgramRun edit(const std::string& locale = "C.UTF-8", const std::string& answers = "",
-                  std::vector<std::string> env = {"VISUAL=./ed"}) {
-    env.push_back("LC_ALL=" + locale);
-    env.push_back("TMPDIR=" + (dir / "tmp").string());
-    return run_program("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>&1", zeb_edit_program(), kName}, answers, env);
+                  const std::vector<std::string>& env = {"VISUAL=./ed"}) {
+    std::vector<std::string> all = {"LC_ALL=" + locale, "TMPDIR=" + (dir / "tmp").string()};
+    all.insert(all.end(), env.begin(), env.end());
+    return run_program("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>&1", zeb_edit_program(), kName}, answers, all);
   }
 
   // The names in the directory beside the stand-in's own files and the file.
@@ -197,16 +198,30 @@ TEST_F(ZebEdit, UnderTheCLocaleTheEditorGetsTheFileItself) {
   }
 }
 
-TEST_F(ZebEdit, AFileThatIsNotShiftJisIsLeftAsItWas) {
-  const std::string before = "fine\r\nbroken \x81\x20 here\r\n";
-  write_bytes(dir / kName, before);
-  ProgramRun run = edit();
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "zeb-edit: line 2 of ./" + kName + " is not Shift-JIS text; the file is as it was.\n"
-                        "Press Enter to go on. ");
-  EXPECT_FALSE(fs::exists(dir / "runs"));  // the editor never ran
-  EXPECT_EQ(file(kName), before);
-  EXPECT_FALSE(temporary_files_left());
+// What cannot be given to the editor is not: the file stays as it was, and the
+// message waits for Enter.
+TEST_F(ZebEdit, AFileThatCannotBeConvertedIsLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::vector<std::string> env;
+    std::string message;
+  } cases[] = {
+      {"not Shift-JIS", "fine\r\nbroken \x81\x20 here\r\n", {"VISUAL=./ed"},
+       "zeb-edit: line 2 of ./" + kName + " is not Shift-JIS text; the file is as it was.\n"},
+      {"no place for the copy", "fine\r\n", {"VISUAL=./ed", "TMPDIR=" + (dir / "none").string()},
+       "zeb-edit: no copy can be made in " + (dir / "none").string() + "; ./" + kName + " is as it was.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(dir / kName, c.before);
+    ProgramRun run = edit("C.UTF-8", "", c.env);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.output.ends_with(c.message + "Press Enter to go on. ")) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "runs"));  // the editor never ran
+    EXPECT_EQ(file(kName), c.before);
+    EXPECT_FALSE(temporary_files_left());
+  }
 }
 
 // The stand-in types its text and sends zeb-edit a signal; zeb-edit acts on it
