@@ -6,7 +6,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES = g++ cmake make pkg-config zlib1g-dev
-TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev clang libclang-rt-14-dev groff-base
+# clang and libclang-rt-dev follow the release's default clang, whichever its version.
+TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev clang libclang-rt-dev groff-base
 # The second build of the tests: clang with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the fuzz targets, each fuzzed for a few seconds as a test of its own.
 SANITIZE_BUILD ?= build-sanitize

@@ -1,7 +1,9 @@
 // run_command runs one command line through the shell, as the editor setting
 // gives it, and returns only when the shell, and so the program it started, has
 // ended. Meanwhile that program has the terminal as it was before the screens
-// took it, and a Ctrl-C in it reaches it alone.
+// took it, on a cleared screen, and a Ctrl-C in it reaches it alone. The shell
+// finds programs in zeb's own directory first. When the shell cannot run the
+// command at all, its message stays on the screen until a key is pressed.
 #pragma once
 
 #include <string>

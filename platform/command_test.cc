@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,6 +52,38 @@ TEST(Command, TheCommandHasTheTerminalAsItWasBeforeTheScreens) {
   run_command(stty + " > during");
   EXPECT_FALSE(read_bytes("before").empty());
   EXPECT_EQ(read_bytes("during"), read_bytes("before"));
+}
+
+// zeb-edit and the user's own helpers lie beside the program: the shell looks
+// there first, whatever PATH says, and nothing changes in this process.
+TEST(Command, TheShellLooksBesideTheProgramFirst) {
+  const std::string dir = fs::read_symlink("/proc/self/exe").parent_path().string();
+  char fallback[256] = "";
+  confstr(_CS_PATH, fallback, sizeof fallback);
+  const char* ours = std::getenv("PATH");
+  const std::optional<std::string> saved = ours ? std::optional<std::string>(ours) : std::nullopt;
+  struct Case {
+    std::optional<std::string> path;  // none: unset
+    std::string seen;
+  } cases[] = {
+      {"/usr/bin:/bin", dir + ":/usr/bin:/bin"},
+      {"", dir},
+      {std::nullopt, dir + ":" + fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.value_or("unset"));
+    ScratchDir scratch;
+    ConsoleForTest console;
+    console_start();
+    if (c.path) setenv("PATH", c.path->c_str(), 1);
+    else unsetenv("PATH");
+    run_command("printf '%s' \"$PATH\" > out");
+    const char* after = std::getenv("PATH");
+    EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, c.path);
+    if (saved) setenv("PATH", saved->c_str(), 1);
+    else unsetenv("PATH");
+    EXPECT_EQ(read_bytes("out"), c.seen);
+  }
 }
 
 TEST(Command, ALineThatBeginsWithABlankRunsNothing) {

@@ -254,7 +254,7 @@ TEST_F(SettingsTest, EditorCommandGivesTheShellThePathAsOneArgument) {
 TEST_F(SettingsTest, ShippedFileLoads) {
   fs::copy_file(ZEB_SOURCE_DIR "/examples/zeb.cfg", dir_ / "zeb.cfg");
   get_setting(0, program());
-  EXPECT_EQ(get_setting(1), "vi");
+  EXPECT_EQ(get_setting(1), "zeb-edit");
   EXPECT_EQ(get_setting(7), "> ");
   EXPECT_NE(get_setting(2), "");
   EXPECT_NE(get_setting(3), "");

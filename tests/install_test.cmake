@@ -1,6 +1,7 @@
-# cmake --install into a fresh prefix gives a program that runs, its default
-# settings beside it and its manual page; a second install keeps settings the
-# user has edited. Run as cmake -DBUILD=... -DSOURCE=... -DPREFIX=... -P this.
+# cmake --install into a fresh prefix gives a program that runs, its editing
+# helper and its default settings beside it and its manual page; a second install
+# keeps settings the user has edited.
+# Run as cmake -DBUILD=... -DSOURCE=... -DPREFIX=... -P this.
 # check(MESSAGE condition...): ends the test with MESSAGE unless the condition holds.
 function(check message)
   if(NOT (${ARGN}))
@@ -35,9 +36,12 @@ endfunction()
 
 file(REMOVE_RECURSE ${PREFIX})
 install_zeb()
-foreach(file bin/zeb bin/zeb.cfg share/man/man1/zeb.1)
+foreach(file bin/zeb bin/zeb-edit bin/zeb.cfg share/man/man1/zeb.1)
   check("${file} is not installed" EXISTS ${PREFIX}/${file})
 endforeach()
+# Without its one argument the helper names it: it runs, so it was installed as a program.
+execute_process(COMMAND ${PREFIX}/bin/zeb-edit RESULT_VARIABLE status ERROR_VARIABLE output)
+check("the installed zeb-edit does not run (${status}): ${output}" status EQUAL 2 AND output MATCHES "usage")
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE}/examples/zeb.cfg ${PREFIX}/bin/zeb.cfg
                 RESULT_VARIABLE differs)
 check("the installed zeb.cfg is not examples/zeb.cfg" differs EQUAL 0)

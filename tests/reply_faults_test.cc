@@ -205,7 +205,6 @@ TEST_F(ReplyFaults, AnEditorThatFailsLeavesWhatTheReplyFileHolds) {
     std::string editor;
     std::string arriving;  // what reaches the PAD file between the templates, LF ends
   } cases[] = {
-      {"no such command", "./no-such-editor", kEditor, kRplIn + kQuoted},
       {"exits with status 3", "./ed", editor_that("exit 3"), kRplIn + kQuoted + kUser},
       {"killed by a signal", "./ed", editor_that("kill -KILL $$"), kRplIn + kQuoted + kUser},
       {"empties the reply file", "./ed", editor_that(": > \"$1\""), ""},
@@ -226,6 +225,48 @@ TEST_F(ReplyFaults, AnEditorThatFailsLeavesWhatTheReplyFileHolds) {
     ASSERT_NO_FATAL_FAILURE(leave());
     expect_normal_end(0);
   }
+}
+
+// The shell cannot run the editor at all: what it says stays on the screen, with
+// zeb's line under it, until a key; only then comes the question, and the reply
+// file holds what zeb wrote into it.
+TEST_F(ReplyFaults, AnEditorThatCannotRunIsShownUntilAKey) {
+  struct Case {
+    const char* what;
+    std::string editor_setting;
+    std::string message;  // the shell's, on the first row
+  } cases[] = {
+      {"no such command", "./no-editor", "sh: 1: ./no-editor: not found"},
+      {"not a program", "./plain", "sh: 1: ./plain: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    write_bytes(dir / "zeb.pad", kOldPad);
+    write_bytes(dir / "plain", "not a program\n");
+    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", "zeb.pad", c.editor_setting)));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send("y");
+    ASSERT_TRUE(t->wait_for_text(kEditorNotRun)) << t->screen();
+    EXPECT_TRUE(t->wait_quiet(300));
+    EXPECT_EQ(rows_written(*t), (std::vector<std::string>{c.message, kEditorNotRun}));
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question("x"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
+    EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + kRplBack));
+    ASSERT_NO_FATAL_FAILURE(leave());
+    expect_normal_end(0);
+  }
+
+  // A signal that ends zeb ends it in that wait too, the reply file kept.
+  fresh();
+  write_bytes(dir / "zeb.pad", kOldPad);
+  ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", "zeb.pad", "./no-editor")));
+  ASSERT_NO_FATAL_FAILURE(ask());
+  t->send("y");
+  ASSERT_TRUE(t->wait_for_text(kEditorNotRun)) << t->screen();
+  t->signal(SIGTERM);
+  expect_normal_end(128 + SIGTERM, true);
+  expect_texts_kept(true, crlf(kRplIn + kQuoted));
 }
 
 TEST_F(ReplyFaults, CtrlCInTheEditorEndsOnlyTheEditor) {

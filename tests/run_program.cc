@@ -107,9 +107,12 @@ std::string install_zeb(const std::string& dir, const std::string& cfg) {
   namespace fs = std::filesystem;
   fs::path program = fs::path(dir) / "zeb";
   fs::copy_file(ZEB_BINARY, program, fs::copy_options::overwrite_existing);
+  fs::copy_file(zeb_edit_program(), fs::path(dir) / "zeb-edit", fs::copy_options::overwrite_existing);
   write_bytes(fs::path(dir) / "zeb.cfg", cfg);
   return program.string();
 }
+
+std::string zeb_edit_program() { return (std::filesystem::path(ZEB_BINARY).parent_path() / "zeb-edit").string(); }
 
 bool running_as_root() { return geteuid() == 0; }
 

@@ -30,9 +30,13 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
                        const std::string& input = "", const std::vector<std::string>& env = {},
                        const RunLimits& limits = {});
 
-// Puts a copy of the built program into `dir` with the settings file `cfg` beside
-// it (the program reads its settings from its own directory), and gives its path.
+// Puts a copy of the built program into `dir` with the settings file `cfg` and the
+// editing helper beside it (the program reads its settings from its own directory
+// and finds its helpers there), and gives its path.
 std::string install_zeb(const std::string& dir, const std::string& cfg);
+
+// The editing helper, as the build puts it beside the built program.
+std::string zeb_edit_program();
 
 inline ProgramRun run_zeb(const std::vector<std::string>& args, const std::string& input = "") {
   return run_program(ZEB_BINARY, args, input);
