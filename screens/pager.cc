@@ -51,14 +51,18 @@ struct Pager {
     }
   }
 
+  // The rows follow the window's height at every drawing, so a page drawn again
+  // in a resized window ends elsewhere, and the next page begins after its last
+  // row: no line is skipped or shown twice.
   void draw(const PageStart& start) {
+    const int last = last_row();
     clear_screen();
     log.seek(start.position);
     reader.carried = start.carried;
     reader.previous_length = start.previous_length;
     shown = start.shown;
     header_left = start.header_left;
-    for (int row = 2; row <= vsize; ++row) {
+    for (int row = 2; row <= last; ++row) {
       if (header_left > 0) {
         header_row(row);
         continue;

@@ -25,11 +25,13 @@ unsigned char read_key() {
   return key;
 }
 
-void start_screens() {
-  console_start();
+void start_screens() { console_start(); }
+
+int last_row() {
   int rows = console_rows();
-  if (rows >= 2 && vsize > rows) vsize = static_cast<int16_t>(rows);
-  if (vsize < 2) vsize = 2;
+  int last = vsize;
+  if (rows >= 2 && last > rows) last = rows;
+  return last < 2 ? 2 : last;
 }
 
 std::string fixed_width(std::string_view text, size_t width) {

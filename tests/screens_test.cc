@@ -259,6 +259,48 @@ TEST_F(Screens, SuspendAndResizeDrawTheScreenAgain) {
   expect_ended_cleanly(0);
 }
 
+// The row on which the line `text` is highlighted, 0 when it is on no row or not
+// highlighted.
+int row_highlighted(const Terminal& t, const std::string& text) {
+  int r = highlighted_row(t);
+  return r != 0 && t.row(r) == text ? r : 0;
+}
+
+TEST_F(Screens, AResizeKeepsTheSameRecordHighlighted) {
+  start();
+  Terminal& t = *terminal;
+  auto resize = [&](int rows) {
+    size_t before = t.output().size();
+    t.resize(rows, 80);
+    ASSERT_TRUE(t.wait_for([&] { return t.output().find("\x1b[2J", before) != std::string::npos; }));
+    t.wait_quiet(60);
+  };
+  keys(std::string(20, 'x'));
+  ASSERT_EQ(row_highlighted(t, menu_row(20, 1)), 22);
+  resize(15);  // pages of 14 rows: the 21st newsgroup is on the second page's 7th row
+  EXPECT_EQ(row_highlighted(t, menu_row(20, 1)), 8) << t.screen();
+  for (int r = 2; r <= 15; ++r) EXPECT_EQ(t.row(r), menu_row(12 + r, 1)) << r;
+  keys("x");
+  EXPECT_EQ(row_highlighted(t, menu_row(21, 1)), 9);
+  keys(std::string(8, 'e'));  // above the second page's first row: the first page's last
+  EXPECT_EQ(row_highlighted(t, menu_row(13, 1)), 15);
+  EXPECT_EQ(t.row(2), menu_row(0, 50));
+  resize(24);
+  EXPECT_EQ(row_highlighted(t, menu_row(13, 1)), 15);
+  EXPECT_EQ(t.row(23), menu_row(21, 1));
+  EXPECT_EQ(t.row(24), "");
+
+  keys(std::string(13, 'e') + "\r");  // the article list of the first newsgroup, 50 articles
+  keys(std::string(20, 'x'));
+  ASSERT_EQ(row_highlighted(t, list_row(20)), 22);
+  resize(15);
+  EXPECT_EQ(row_highlighted(t, list_row(20)), 8) << t.screen();
+  keys("\x1b");
+  EXPECT_EQ(row_highlighted(t, menu_row(0, 50)), 2);
+  keys("q");
+  expect_ended_cleanly(0);
+}
+
 TEST_F(Screens, JapaneseIsConvertedWithItsColumnsKept) {
   std::vector<TestArticle> articles(2);
   articles[0].group = "fj.nihongo";
