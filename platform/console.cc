@@ -175,8 +175,11 @@ void console_redraw() {
 }
 
 // Ctrl-Z: the process stops as any terminal program does, with the terminal as
-// the shell expects it, and takes the terminal back when it is continued.
+// the shell expects it, and takes the terminal back when it is continued. The
+// screen is cleared first, so that the shell's words land on an empty screen
+// rather than over a page.
 void console_suspend() {
+  console_write_all("\x1b[2J\x1b[H");
   console_raw_leave();
   console_set_action(SIGTSTP, SIG_DFL);
   ::raise(SIGTSTP);

@@ -29,8 +29,9 @@ void console_write_text(std::string_view bytes);
 
 // Raw keys for the screens: no echo, no line buffering, Enter as 0x0D; Ctrl-C
 // and Ctrl-Z still raise their signals. From here on Ctrl-Z stops the program
-// with the terminal put back, and a return from suspension or a window resize
-// draws the screen again. Calling it again changes nothing.
+// with the screen cleared and the terminal put back, and a return from
+// suspension or a window resize draws the screen again. Calling it again changes
+// nothing.
 void console_start();
 // Puts the terminal back exactly as it was at console_init; safe to call any
 // number of times, before console_start too. Also run at exit.

@@ -235,6 +235,8 @@ TEST(Console, CtrlZStopsWithTheTerminalPutBackAndDrawsAgainOnContinue) {
   ASSERT_TRUE(wait_child(child, true, status)) << "the child did not stop";
   EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
   EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+  // The shell writes on an empty screen, from its top left corner.
+  EXPECT_EQ(shown_bytes(console.output(7)), shown_bytes("\x1b[2J\x1b[H"));
 
   kill(child, SIGCONT);
   EXPECT_EQ(console.output(5), "drawn");
