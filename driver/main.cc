@@ -2,6 +2,7 @@
 // and on the way out the index files deleted and the screen cleared.
 #include <string>
 
+#include "driver/usage.h"
 #include "index/group_articles.h"
 #include "index/scan_log.h"
 #include "platform/console.h"
@@ -18,6 +19,7 @@ constexpr const char* kBanner = "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01\n"
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_usage(argc, argv, kBanner)) return 0;
   console_init();
   console_write(kBanner);
   get_setting(0, program_path(argc > 0 ? argv[0] : nullptr));

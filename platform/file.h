@@ -82,3 +82,5 @@ class File {
 // Deletes or renames a file; the result says whether it worked.
 bool remove_file(const std::string& path);
 bool rename_file(const std::string& from, const std::string& to);
+// Whether anything has that name: a file, a directory, a link that leads nowhere.
+bool path_exists(const std::string& path);
