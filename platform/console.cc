@@ -51,7 +51,18 @@ struct RedrawLayer {
   const RedrawScope* owner;
   std::function<void()> draw;
   bool overlay;
+  std::string ending_keys;
 };
+
+// The narrowest window the screens are drawn in, 0 for any, and what a narrower
+// one shows in their place.
+int console_min_columns = 0;
+std::string console_narrow_notice;
+bool console_notice_shown = false;
+// Keys that came while the notice was shown, for the screen once it is back. As
+// many as a terminal's own input buffer holds; any more are dropped, as there.
+std::string console_held;
+constexpr size_t kHeldMax = 4096;
 
 std::vector<RedrawLayer>& console_layers() {
   static std::vector<RedrawLayer> layers;
@@ -174,6 +185,79 @@ void console_redraw() {
   for (const auto& draw : draws) draw();
 }
 
+// ---- A window too narrow ----------------------------------------------
+
+bool console_too_narrow() {
+  if (console_min_columns == 0) return false;
+  int columns = console_columns();
+  return columns > 0 && columns < console_min_columns;
+}
+
+// The notice from the top left, cut into rows that fit the window, never inside
+// a double-byte character.
+void console_show_notice() {
+  const size_t columns = static_cast<size_t>(console_columns());
+  const int rows = console_rows();
+  std::string shown = "\x1b[2J\x1b[H";
+  std::string_view rest = console_narrow_notice;
+  for (int row = 1; !rest.empty() && (rows == 0 || row <= rows); ++row) {
+    size_t fits = 0;
+    while (fits < rest.size()) {
+      bool pair = charset_is_lead(static_cast<unsigned char>(rest[fits])) && fits + 1 < rest.size();
+      if (fits + (pair ? 2 : 1) > columns) break;
+      fits += pair ? 2 : 1;
+    }
+    if (fits == 0) break;
+    if (row > 1) shown += "\x1b[" + std::to_string(row) + ";1H";
+    shown += rest.substr(0, fits);
+    rest.remove_prefix(fits);
+  }
+  console_put(shown, true);
+  console_notice_shown = true;
+}
+
+// Everything on the screen again: the screens, or the notice in their place.
+void console_draw_all() {
+  if (console_too_narrow()) {
+    console_show_notice();
+    return;
+  }
+  console_notice_shown = false;
+  console_redraw();
+}
+
+// Looked at in every key wait, as the window may have changed while nothing was
+// there to see it: before the first screen, or while the editor ran.
+void console_follow_width() {
+  if (console_paused || console_layers().empty()) return;
+  if (console_notice_shown != console_too_narrow()) console_draw_all();
+}
+
+// Only the keys that end the program act while the notice is shown; the others
+// wait for the screen.
+bool console_key_acts(unsigned char key) {
+  if (!console_notice_shown || console_layers().empty()) return true;
+  return console_layers().back().ending_keys.find(static_cast<char>(key)) != std::string::npos;
+}
+
+void console_hold(unsigned char key) {
+  if (console_held.size() < kHeldMax) console_held += static_cast<char>(key);
+}
+
+int console_take_held() {
+  if (console_notice_shown || console_held.empty()) return -1;
+  unsigned char key = static_cast<unsigned char>(console_held[0]);
+  console_held.erase(0, 1);
+  return key;
+}
+
+void console_narrow_reset() {
+  console_min_columns = 0;
+  console_narrow_notice.clear();
+  console_notice_shown = false;
+  console_held.clear();
+}
+
 // Ctrl-Z: the process stops as any terminal program does, with the terminal as
 // the shell expects it, and takes the terminal back when it is continued. The
 // screen is cleared first, so that the shell's words land on an empty screen
@@ -210,7 +294,7 @@ void console_act_on_signals() {
     console_resized = 0;
     redraw = true;
   }
-  if (redraw) console_redraw();
+  if (redraw) console_draw_all();
 }
 
 // ---- Key bytes ----------------------------------------------------------
@@ -230,6 +314,10 @@ unsigned char console_wait_byte() {
   const sigset_t watched = console_watched();
   for (;;) {
     console_act_on_signals();
+    console_follow_width();
+    // Once the screen is back, the keys held back come first, each as its byte.
+    int held = console_take_held();
+    if (held >= 0) return static_cast<unsigned char>(held);
     int pushed = console_take_pushed();
     if (pushed >= 0) return static_cast<unsigned char>(pushed);
     if (console_in < 0) throw EndRequest{0};
@@ -320,6 +408,7 @@ void console_init(int in_fd, int out_fd) {
   console_continued = 0;
   console_resized = 0;
   console_pushed_count = 0;
+  console_narrow_reset();
 
   for (int signo : {SIGINT, SIGTERM, SIGHUP}) console_set_action(signo, console_on_end);
   console_set_action(SIGQUIT, console_on_quit);
@@ -374,9 +463,26 @@ int console_rows() {
   return 0;
 }
 
+int console_columns() {
+  for (int fd : {console_out, console_in}) {
+    winsize size{};
+    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  }
+  return 0;
+}
+
+void console_need_columns(int columns, std::string_view notice) {
+  console_min_columns = columns;
+  console_narrow_notice = notice;
+}
+
 unsigned char console_read_byte() {
   ConsoleKeyBytes bytes;
-  return keys_read(bytes);
+  for (;;) {
+    unsigned char key = keys_read(bytes);
+    if (console_key_acts(key)) return key;
+    console_hold(key);
+  }
 }
 
 void console_check_signals() {
@@ -393,8 +499,22 @@ FileLimitScope::FileLimitScope() {
 
 FileLimitScope::~FileLimitScope() { console_set_action(SIGXFSZ, saved_); }
 
-RedrawScope::RedrawScope(std::function<void()> draw, bool overlay) {
-  console_layers().push_back({this, std::move(draw), overlay});
+RedrawScope::RedrawScope(std::function<void()> draw, bool overlay, std::string_view ending_keys) {
+  console_layers().push_back({this, std::move(draw), overlay, std::string(ending_keys)});
+}
+
+void RedrawScope::draw() const {
+  if (console_notice_shown || console_too_narrow()) {
+    // The notice, or, when it goes, every screen under this one too.
+    console_draw_all();
+    return;
+  }
+  for (const RedrawLayer& layer : console_layers()) {
+    if (layer.owner != this) continue;
+    std::function<void()> draw = layer.draw;  // a drawing may open or close a scope
+    draw();
+    return;
+  }
 }
 
 RedrawScope::~RedrawScope() {

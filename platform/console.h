@@ -43,8 +43,16 @@ void console_restore();
 void console_pause();
 void console_resume();
 
-// The terminal's number of rows, or 0 when it does not say.
+// The terminal's number of rows or columns, or 0 when it does not say.
 int console_rows();
+int console_columns();
+
+// From here on a window narrower than `columns` shows no screen: the console
+// shows `notice` (the program's own text, cut into rows that fit) in its place,
+// holds back every key but the ones that end the program from the screen on top
+// (RedrawScope), and draws the screens again as soon as the window is wide enough,
+// then hands them the keys it held back.
+void console_need_columns(int columns, std::string_view notice);
 
 // The next key as one byte, as it comes (no lower-casing). Escape sequences never
 // arrive as ESC: the cursor keys come as the keypad digits they stand on (Up 8,
@@ -75,11 +83,16 @@ class FileLimitScope {
 
 // While a RedrawScope lives, a window resize or a return from suspension draws the
 // screen again with its function: the innermost scope that is not an overlay, then
-// each overlay (the dialog) opened after it, in order.
+// each overlay (the dialog) opened after it, in order. `ending_keys` are the bytes
+// of the keys that end the program from this screen, the only ones that act while
+// the window is too narrow for it (console_need_columns).
 class RedrawScope {
  public:
-  RedrawScope(std::function<void()> draw, bool overlay = false);
+  RedrawScope(std::function<void()> draw, bool overlay = false, std::string_view ending_keys = {});
   ~RedrawScope();
+  // The screen drawn now with its function; in a window too narrow, the notice,
+  // and the screens once the window is wide enough.
+  void draw() const;
   RedrawScope(const RedrawScope&) = delete;
   RedrawScope& operator=(const RedrawScope&) = delete;
 };

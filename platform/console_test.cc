@@ -108,6 +108,58 @@ TEST(Console, AResizeDrawsTheTopScreenAndItsOverlaysWithinTheKeyWait) {
   EXPECT_EQ(drawn, "A");
 }
 
+void set_columns(const ConsoleForTest& console, int columns) {
+  winsize size{};
+  size.ws_row = 5;
+  size.ws_col = static_cast<unsigned short>(columns);
+  ASSERT_EQ(ioctl(console.master(), TIOCSWINSZ, &size), 0);
+}
+
+TEST(Console, ANarrowWindowShowsTheNoticeAndOnlyTheEndingKeysAct) {
+  ConsoleForTest console;
+  console_start();
+  set_columns(console, 7);
+  console_need_columns(8, "tiny \x82\xA0\x82\xA2 notice");  // "あい": never cut in two
+  RedrawScope screen([] { drawn += 'A'; }, false, "q");
+  drawn.clear();
+  screen.draw();
+  EXPECT_EQ(drawn, "");
+  EXPECT_EQ(shown_bytes(console.output(35)),
+            shown_bytes("\x1b[2J\x1b[Htiny \x82\xA0\x1b[2;1H\x82\xA2 noti\x1b[3;1Hce"));
+
+  console.send("xyq");
+  EXPECT_EQ(console_read_byte(), 'q');  // ends the program from this screen: it acts
+  EXPECT_EQ(drawn, "");
+
+  set_columns(console, 8);
+  raise(SIGWINCH);
+  EXPECT_EQ(console_read_byte(), 'x');  // the screen again, then the keys held back
+  EXPECT_EQ(drawn, "A");
+  EXPECT_EQ(console_read_byte(), 'y');
+
+  {
+    // A dialog drawn in a window that went narrow meanwhile: the notice; once it
+    // is wide again, the screen under the dialog too.
+    RedrawScope dialog([] { drawn += 'd'; }, true);
+    set_columns(console, 7);
+    drawn.clear();
+    dialog.draw();
+    EXPECT_EQ(drawn, "");
+    set_columns(console, 80);
+    dialog.draw();
+    EXPECT_EQ(drawn, "Ad");
+    dialog.draw();
+    EXPECT_EQ(drawn, "Add");
+  }
+
+  // Narrowed while nothing waited for a key (the editor ran): the next wait sees it.
+  set_columns(console, 7);
+  console.output();
+  console.send("zq");
+  EXPECT_EQ(console_read_byte(), 'q');
+  EXPECT_EQ(console.output().substr(0, 7), "\x1b[2J\x1b[H");
+}
+
 TEST(Console, ContinuingTakesTheTerminalBackAndDrawsAgain) {
   ConsoleForTest console;
   const termios before = console.modes();

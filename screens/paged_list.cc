@@ -96,8 +96,8 @@ void cursor_up(const PagedList& list, ListCursor& cursor) {
 
 void run_paged_list(const PagedList& list, ListCursor& cursor) {
   cursor = ListCursor{};
-  RedrawScope redraws([&] { redraw(list, cursor); });
-  redraw(list, cursor);
+  RedrawScope redraws([&] { redraw(list, cursor); }, false, list.leaving_ends_program ? "\x1bqQ" : "");
+  redraws.draw();
   for (;;) {
     switch (read_key()) {
       case 'x':
@@ -111,7 +111,7 @@ void run_paged_list(const PagedList& list, ListCursor& cursor) {
       case kEnter:
       case '5':
         list.choose(read_record(list, cursor.selected).data());
-        redraw(list, cursor);
+        redraws.draw();
         break;
       case kEscape:
       case 'q':

@@ -27,6 +27,9 @@ struct PagedList {
   std::string title;         // row 1, in reverse video
   std::function<std::string(const unsigned char* record)> line;
   std::function<void(const unsigned char* record)> choose;
+  // The menu's: ESC and "q" end the program, also in a window too narrow for
+  // any screen.
+  bool leaving_ends_program = false;
 };
 
 void draw_line(const PagedList& list, int row, uint32_t index, bool highlighted);

@@ -87,7 +87,7 @@ int show_article(const ArticleRecord& article, File& log) {
   Pager pager{article, log, header.lines, ScreenLineReader{}, 0, 0};
   PageStart start{article.offset, 0, 0, 0, header.bytes};
   RedrawScope redraws([&] { pager.draw(start); });
-  pager.draw(start);
+  redraws.draw();
   for (;;) {
     switch (read_key()) {
       case kEscape:
@@ -96,19 +96,19 @@ int show_article(const ArticleRecord& article, File& log) {
       case '2':
         if (pager.complete()) return 0;
         start = pager.here();
-        pager.draw(start);
+        redraws.draw();
         break;
       case 'r':
         compose_reply(article, log, kReply);
-        pager.draw(start);
+        redraws.draw();
         break;
       case 'c':
         compose_reply(article, log, kFollowUp);
-        pager.draw(start);
+        redraws.draw();
         break;
       case 'p':
         run_command(get_setting(5));
-        pager.draw(start);
+        redraws.draw();
         break;
       default:
         break;

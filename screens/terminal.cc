@@ -5,6 +5,17 @@
 #include "platform/console.h"
 #include "settings/settings.h"
 
+namespace {
+
+// Every screen is laid out for this many columns.
+constexpr int kScreenColumns = 80;
+// "画面の幅を80桁以上にしてください"
+constexpr std::string_view kNarrowNotice =
+    "\x89\xE6\x96\xCA\x82\xCC\x95\x9D\x82\xF0" "80" "\x8C\x85\x88\xC8\x8F\xE3\x82\xC9\x82\xB5\x82\xC4\x82\xAD"
+    "\x82\xBE\x82\xB3\x82\xA2";
+
+}  // namespace
+
 // Terminals of today erase without moving the cursor; the screens expect it home.
 void clear_screen() { console_write("\x1b[2J\x1b[H"); }
 
@@ -25,7 +36,10 @@ unsigned char read_key() {
   return key;
 }
 
-void start_screens() { console_start(); }
+void start_screens() {
+  console_start();
+  console_need_columns(kScreenColumns, kNarrowNotice);
+}
 
 int last_row() {
   int rows = console_rows();
