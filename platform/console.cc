@@ -43,8 +43,9 @@ volatile sig_atomic_t console_stop_pending = 0;
 volatile sig_atomic_t console_continued = 0;
 volatile sig_atomic_t console_resized = 0;
 
-// Bytes read ahead by the key reader and given back.
-unsigned char console_pushed[8];
+// Bytes read ahead by the key reader and given back, or read while the terminal
+// was asked how wide it draws.
+unsigned char console_pushed[64];
 int console_pushed_count = 0;
 
 struct RedrawLayer {
@@ -128,6 +129,23 @@ void console_raw_leave() {
   if (!console_in_is_terminal || !console_raw_on) return;
   console_set_terminal(console_saved);
   console_raw_on = 0;
+}
+
+// ---- How wide the terminal draws ----------------------------------------
+
+// A terminal answers within a few milliseconds; one that never will must not
+// hold the start up for long.
+constexpr int kAnswerWaitMs = 200;
+
+bool console_utf8() { return console_charset && charset_is_utf8(nl_langinfo(CODESET)); }
+
+// The bytes that came while the answer was awaited, the answer cut out, for the
+// key reader as the first input, in the order they came.
+void console_keep_input(const std::string& input) {
+  for (char c : input) {
+    if (console_pushed_count == static_cast<int>(sizeof console_pushed)) return;
+    console_pushed[console_pushed_count++] = static_cast<unsigned char>(c);
+  }
 }
 
 // ---- Signals ------------------------------------------------------------
@@ -461,6 +479,38 @@ int console_rows() {
     if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
   }
   return 0;
+}
+
+bool console_asks_ambiguous_wide() {
+  if (!console_utf8() || !console_raw_on || !::isatty(console_out)) return false;
+  // "※" at column 1 leaves the cursor at column 3 where it is drawn two wide.
+  console_write_all("\r\xE2\x80\xBB\x1b[6n");
+  std::string input;
+  const long deadline = console_now_ms() + kAnswerWaitMs;
+  int column = 0;
+  for (;;) {
+    column = keys_take_position_report(input);
+    if (column > 0) break;
+    const long left = deadline - console_now_ms();
+    // What more could not be kept stays unread, for the key reader.
+    const size_t room = sizeof console_pushed - static_cast<size_t>(console_pushed_count) - input.size();
+    if (left <= 0 || room == 0) break;
+    pollfd ready{console_in, POLLIN, 0};
+    int polled = ::poll(&ready, 1, static_cast<int>(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char buffer[sizeof console_pushed];
+    ssize_t n = ::read(console_in, buffer, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    input.append(buffer, static_cast<size_t>(n));
+  }
+  console_keep_input(input);
+  return column == 3;
+}
+
+void console_ambiguous_wide(bool wide) {
+  if (console_utf8()) console_charset->set_ambiguous_wide(wide);
 }
 
 int console_columns() {

@@ -160,6 +160,48 @@ TEST(Console, ANarrowWindowShowsTheNoticeAndOnlyTheEndingKeysAct) {
   EXPECT_EQ(console.output().substr(0, 7), "\x1b[2J\x1b[H");
 }
 
+TEST(Console, AsksTheTerminalHowWideItDrawsAmbiguousCharacters) {
+  struct Case {
+    const char* locale;
+    ConsoleForTest::On on;
+    std::string input;  // there before the question: keys, the answer, more keys
+    bool wide;
+    bool asked;
+  } cases[] = {
+      {"C.UTF-8", ConsoleForTest::On::pty, "ab\x1b[7;3Rcd", true, true},
+      {"C.UTF-8", ConsoleForTest::On::pty, "ab\x1b[7;2Rcd", false, true},
+      {"C.UTF-8", ConsoleForTest::On::pty, "abcd", false, true},  // no answer in 200 ms
+      {"C", ConsoleForTest::On::pty, "abcd", false, false},
+      {"C.UTF-8", ConsoleForTest::On::pipes, "abcd", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown_bytes(c.input) + " " + c.locale);
+    ConsoleForTest console(c.locale, c.on);
+    console_start();
+    console.send(c.input);
+    EXPECT_EQ(console_asks_ambiguous_wide(), c.wide);
+    const std::string question = "\r\xE2\x80\xBB\x1b[6n";  // "※" at column 1, then the request
+    EXPECT_EQ(shown_bytes(console.output(c.asked ? question.size() : 0)), shown_bytes(c.asked ? question : ""));
+    std::string keys;
+    for (int i = 0; i < 4; ++i) keys += static_cast<char>(console_read_byte());
+    EXPECT_EQ(keys, "abcd");  // the keys typed meanwhile are not lost
+  }
+}
+
+TEST(Console, DrawsAmbiguousCharactersWideOnlyUnderUtf8) {
+  struct Case {
+    const char* locale;
+    std::string shown;  // "※" and "α" of Shift-JIS
+  } cases[] = {{"C.UTF-8", "※α"}, {"C", "\x81\xA6\x83\xBF"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ConsoleForTest console(c.locale, ConsoleForTest::On::pipes);
+    console_ambiguous_wide(true);
+    console_write_text("\x81\xA6\x83\xBF");
+    EXPECT_EQ(shown_bytes(console.output()), shown_bytes(c.shown));
+  }
+}
+
 TEST(Console, ContinuingTakesTheTerminalBackAndDrawsAgain) {
   ConsoleForTest console;
   const termios before = console.modes();

@@ -19,8 +19,9 @@ unsigned char read_key();
 constexpr unsigned char kEnter = 0x0D;
 constexpr unsigned char kEscape = 0x1B;
 
-// Raw keys for the screens, and in a window narrower than the screens' 80
-// columns a notice in their place. Called once, before the first screen.
+// Raw keys for the screens, in a window narrower than the screens' 80 columns a
+// notice in their place, and characters of ambiguous width drawn as the setting
+// says or the terminal answers. Called once, just before the first screen.
 void start_screens();
 
 // The last row the lists and the pager use, worked out at every page drawn:
