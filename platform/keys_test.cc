@@ -75,6 +75,12 @@ TEST(Keys, ACursorPositionReportIsCutOutOfTheInput) {
     EXPECT_EQ(keys_take_position_report(input), c.column);
     EXPECT_EQ(shown_bytes(input), shown_bytes(c.left));
   }
+
+  // An answer that comes too late reaches the key reader, which drops it.
+  ConsoleForTest console;
+  console_start();
+  console.send("\x1B[12;3Rx");
+  EXPECT_EQ(console_read_byte(), 'x');
 }
 
 TEST(Keys, TheEndOfInputEndsTheProgram) {
