@@ -205,6 +205,15 @@ void console_redraw() {
 
 // ---- A window too narrow ----------------------------------------------
 
+// The window's size as the terminal says it, all zero where it says nothing.
+winsize console_size() {
+  for (int fd : {console_out, console_in}) {
+    winsize size{};
+    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && (size.ws_row > 0 || size.ws_col > 0)) return size;
+  }
+  return {};
+}
+
 bool console_too_narrow() {
   if (console_min_columns == 0) return false;
   int columns = console_columns();
@@ -473,13 +482,7 @@ void console_resume() {
   console_raw_enter();
 }
 
-int console_rows() {
-  for (int fd : {console_out, console_in}) {
-    winsize size{};
-    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
-  }
-  return 0;
-}
+int console_rows() { return console_size().ws_row; }
 
 bool console_asks_ambiguous_wide() {
   if (!console_utf8() || !console_raw_on || !::isatty(console_out)) return false;
@@ -505,6 +508,8 @@ bool console_asks_ambiguous_wide() {
     if (n <= 0) break;
     input.append(buffer, static_cast<size_t>(n));
   }
+  // The row is as it was again, in case something is written before the screen.
+  console_write_all("\r\x1b[K");
   console_keep_input(input);
   return column == 3;
 }
@@ -513,13 +518,7 @@ void console_ambiguous_wide(bool wide) {
   if (console_utf8()) console_charset->set_ambiguous_wide(wide);
 }
 
-int console_columns() {
-  for (int fd : {console_out, console_in}) {
-    winsize size{};
-    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  }
-  return 0;
-}
+int console_columns() { return console_size().ws_col; }
 
 void console_need_columns(int columns, std::string_view notice) {
   console_min_columns = columns;

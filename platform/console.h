@@ -49,8 +49,8 @@ int console_columns();
 
 // Under a UTF-8 locale, asks the terminal whether it draws the characters of East
 // Asian ambiguous width (※ ○ → … α Д) two columns wide: one of them is written at
-// the start of the cursor's row, where the next screen's clear removes it, and the
-// terminal is asked where the cursor went. Waits at most 200 ms for the answer;
+// the start of the cursor's row (the empty one after the program's last line), the
+// terminal is asked where the cursor went, and the row is erased again. Waits at most 200 ms for the answer;
 // a terminal that gives none, any other locale and input that is no terminal give
 // false, with nothing written. Keys typed meanwhile stay for the key reader. Only
 // after console_start, in raw mode, so that the answer is read unechoed.

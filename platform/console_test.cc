@@ -180,7 +180,8 @@ TEST(Console, AsksTheTerminalHowWideItDrawsAmbiguousCharacters) {
     console_start();
     console.send(c.input);
     EXPECT_EQ(console_asks_ambiguous_wide(), c.wide);
-    const std::string question = "\r\xE2\x80\xBB\x1b[6n";  // "※" at column 1, then the request
+    // "※" at column 1, the request, and the row erased again
+    const std::string question = "\r\xE2\x80\xBB\x1b[6n\r\x1b[K";
     EXPECT_EQ(shown_bytes(console.output(c.asked ? question.size() : 0)), shown_bytes(c.asked ? question : ""));
     std::string keys;
     for (int i = 0; i < 4; ++i) keys += static_cast<char>(console_read_byte());
