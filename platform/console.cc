@@ -484,6 +484,13 @@ void console_resume() {
 
 int console_rows() { return console_size().ws_row; }
 
+int console_columns() { return console_size().ws_col; }
+
+void console_need_columns(int columns, std::string_view notice) {
+  console_min_columns = columns;
+  console_narrow_notice = notice;
+}
+
 bool console_asks_ambiguous_wide() {
   if (!console_utf8() || !console_raw_on || !::isatty(console_out)) return false;
   // "※" at column 1 leaves the cursor at column 3 where it is drawn two wide.
@@ -516,13 +523,6 @@ bool console_asks_ambiguous_wide() {
 
 void console_ambiguous_wide(bool wide) {
   if (console_utf8()) console_charset->set_ambiguous_wide(wide);
-}
-
-int console_columns() { return console_size().ws_col; }
-
-void console_need_columns(int columns, std::string_view notice) {
-  console_min_columns = columns;
-  console_narrow_notice = notice;
 }
 
 unsigned char console_read_byte() {

@@ -47,25 +47,26 @@ void console_resume();
 int console_rows();
 int console_columns();
 
-// Under a UTF-8 locale, asks the terminal whether it draws the characters of East
-// Asian ambiguous width (※ ○ → … α Д) two columns wide: one of them is written at
-// the start of the cursor's row (the empty one after the program's last line), the
-// terminal is asked where the cursor went, and the row is erased again. Waits at most 200 ms for the answer;
-// a terminal that gives none, any other locale and input that is no terminal give
-// false, with nothing written. Keys typed meanwhile stay for the key reader. Only
-// after console_start, in raw mode, so that the answer is read unechoed.
-bool console_asks_ambiguous_wide();
-// Under a UTF-8 locale, for a terminal that draws those characters two columns
-// wide: they are sent without the blank that fills their second column on others.
-// Under any other locale it changes nothing.
-void console_ambiguous_wide(bool wide);
-
 // From here on a window narrower than `columns` shows no screen: the console
 // shows `notice` (the program's own text, cut into rows that fit) in its place,
 // holds back every key but the ones that end the program from the screen on top
 // (RedrawScope), and draws the screens again as soon as the window is wide enough,
 // then hands them the keys it held back.
 void console_need_columns(int columns, std::string_view notice);
+
+// Under a UTF-8 locale, asks the terminal whether it draws the characters of East
+// Asian ambiguous width (※ ○ → … α Д) two columns wide: one of them is written at
+// the start of the cursor's row (the empty one after the program's last line),
+// the terminal is asked where the cursor went, and the row is erased again. Waits
+// at most 200 ms for the answer; a terminal that gives none is taken to draw them
+// one column wide. Any other locale, and input that is no terminal, give false
+// with nothing written. Keys typed meanwhile stay for the key reader. Only after
+// console_start, in raw mode, so that the answer is read unechoed.
+bool console_asks_ambiguous_wide();
+// Under a UTF-8 locale, for a terminal that draws those characters two columns
+// wide: they are sent without the blank that fills their second column on others.
+// Under any other locale it changes nothing.
+void console_ambiguous_wide(bool wide);
 
 // The next key as one byte, as it comes (no lower-casing). Escape sequences never
 // arrive as ESC: the cursor keys come as the keypad digits they stand on (Up 8,
