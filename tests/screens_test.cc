@@ -336,19 +336,24 @@ TEST_F(Screens, ANarrowWindowShowsANoticeAndHoldsTheKeysBack) {
 
   resize(24, 60);
   expect_notice_alone(t);
-  keys("\r");
+  keys("ee\r");
   resize(24, 80);
-  EXPECT_EQ(t.row(1), "  " + group_name(2));
+  EXPECT_EQ(t.row(1), "  " + group_name(0));
   EXPECT_EQ(highlighted_row(t), 2);
 
-  // "q" in the article list goes back to the menu, a screen: it waits.
-  resize(24, 60);
-  keys("q");
-  expect_notice_alone(t);
-  EXPECT_EQ(t.exit_status(), -1);
-  resize(24, 80);
+  // In the article list no key ends zeb: "x", and "q" back to the menu, wait.
+  for (const char* key : {"x", "q"}) {
+    SCOPED_TRACE(key);
+    resize(24, 60);
+    size_t before = t.output().size();
+    keys(key);
+    EXPECT_EQ(t.output().size(), before);  // nothing acted, nothing was drawn
+    expect_notice_alone(t);
+    resize(24, 80);
+  }
   EXPECT_EQ(t.row(1), "  Newsgroup\xE9\x81\xB8\xE6\x8A\x9E");
-  EXPECT_EQ(highlighted_row(t), 4);
+  EXPECT_EQ(highlighted_row(t), 2);
+  EXPECT_NE(t.output().find("\x1b[3;1H\x1b[7m" + list_row(1)), std::string::npos);  // the list's "x" acted
 
   // "q" in the menu ends zeb, narrow or not.
   resize(24, 60);
