@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/usage.h"
 #include "index/group_articles.h"
 #include "index/log_source.h"
 #include "index/scan_log.h"
@@ -33,6 +34,7 @@ constexpr std::string_view kKeyForTheMenu =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (answer_usage(argc, argv, kBanner)) return 0;
   console_init(console_key_terminal(), 1);
   console_write(kBanner);
   get_setting(0, program_path(argc > 0 ? argv[0] : nullptr));

@@ -23,6 +23,7 @@ struct Expected {
   std::map<std::string, std::string> texts;  // uncut, by lower-case key
   int16_t vsize = 23;
   uint16_t thread = 0;
+  Ambiguous ambiguous = Ambiguous::automatic;
 };
 
 std::string lower(std::string_view text) {
@@ -67,6 +68,11 @@ Expected expected_from(const std::string& path) {
     value = value.substr(0, value.find('\n'));
     if (key == "vsize") want.vsize = number_of(value);
     else if (key == "thread") want.thread = lower(value) == "on";
+    else if (key == "ambiguous") {
+      want.ambiguous = lower(value) == "narrow" ? Ambiguous::narrow
+                       : lower(value) == "wide" ? Ambiguous::wide
+                                                : Ambiguous::automatic;
+    }
     else want.texts[key] = value;
   }
   return want;
@@ -109,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < std::size(fields); ++i) check_text(kTextKeys[i], *fields[i], capacities[i], want);
   FUZZ_CHECK(vsize == want.vsize, "vsize " + std::to_string(vsize) + ", from the file " + std::to_string(want.vsize));
   FUZZ_CHECK(thread == want.thread, "thread " + std::to_string(thread));
+  FUZZ_CHECK(record.ambiguous == want.ambiguous,
+             "ambiguous " + std::to_string(static_cast<int>(record.ambiguous)));
 
   // The command texts are built from the fields; they must stand up to any.
   settings = record;

@@ -65,6 +65,14 @@ Charset::~Charset() {
   if (converting_) iconv_close(cd_);
 }
 
+void Charset::set_ambiguous_wide(bool wide) {
+  if (wide == ambiguous_wide_) return;
+  ambiguous_wide_ = wide;
+  cache_.clear();
+}
+
+bool charset_is_utf8(const char* codeset) { return codeset && charset_plain_name(codeset) == "UTF8"; }
+
 void Charset::convert(std::string_view sjis, bool trusted, std::string& out) {
   if (trusted && !converting_) {
     out.append(sjis);
@@ -126,6 +134,7 @@ std::string Charset::convert_one(const char* bytes, size_t size, int columns) {
   }
   size_t length = static_cast<size_t>(to - buffer);
   int width = charset_columns(buffer, length);
+  if (ambiguous_wide_ && columns == 2 && width == 1) width = 2;
   if (width < 1 || width > columns) return unshown;
   std::string shown(buffer, length);
   shown.append(static_cast<size_t>(columns - width), ' ');

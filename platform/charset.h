@@ -25,6 +25,12 @@ class Charset {
 
   bool passes_through() const { return !converting_; }
 
+  // A terminal set for East Asian widths draws the characters that the C library
+  // gives one column (※ ○ → … ① α Д: all the double-byte characters of CP932
+  // that are not two columns wide there are of ambiguous width) in two: then
+  // they need no blank to fill their second column.
+  void set_ambiguous_wide(bool wide);
+
   // Appends to `out` what the terminal is sent for `sjis`. Text that is not the
   // program's own (`trusted` false) carries no control byte: each shows as "?", a
   // TAB as a blank. A byte that forms no character shows as "?" either way, except
@@ -38,6 +44,7 @@ class Charset {
   std::string convert_one(const char* bytes, size_t size, int columns);
 
   bool converting_ = false;
+  bool ambiguous_wide_ = false;
   iconv_t cd_{};
   // Keyed by lead << 8 | trail; a single byte has lead 0.
   std::unordered_map<unsigned, std::string> cache_;
@@ -48,3 +55,6 @@ class Charset {
 inline bool charset_is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 inline bool charset_is_trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 inline bool charset_is_kana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
+
+// Whether nl_langinfo(CODESET)'s name is UTF-8's, however it is spelt.
+bool charset_is_utf8(const char* codeset);

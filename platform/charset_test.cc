@@ -50,6 +50,37 @@ TEST(Charset, LogTextShowsInTheTerminalsCharacterSetAtOneColumnAByte) {
   }
 }
 
+TEST(Charset, NoBlankWhereTheTerminalDrawsAmbiguousCharactersWide) {
+  ConsoleForTest console("C.UTF-8", ConsoleForTest::On::pipes);
+  Charset charset("UTF-8");
+  struct Case {
+    std::string sjis;
+    std::string narrow;
+    std::string wide;
+  } cases[] = {
+      {"\x81\xA6\x81\x9B\x81\xA2\x81\xA8\x81\x63", "※ ○ △ → … ", "※○△→…"},
+      {"\x87\x40\x83\xBF\x84\x44", "① α Д ", "①αД"},
+      {"\x93\xFA\xB1" "a", "日ｱa", "日ｱa"},  // wide and half-width as ever
+      {"\x85\x40", "??", "??"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown_bytes(c.sjis));
+    std::string shown;
+    charset.convert(c.sjis, false, shown);  // the narrow forms go into the cache first
+    EXPECT_EQ(shown, c.narrow);
+    charset.set_ambiguous_wide(true);
+    shown.clear();
+    charset.convert(c.sjis, false, shown);
+    EXPECT_EQ(shown, c.wide);
+    charset.set_ambiguous_wide(false);
+    shown.clear();
+    charset.convert(c.sjis, true, shown);
+    EXPECT_EQ(shown, c.narrow);
+  }
+  for (const char* name : {"UTF-8", "utf8", "UTF8"}) EXPECT_TRUE(charset_is_utf8(name)) << name;
+  for (const char* name : {"EUC-JP", "ANSI_X3.4-1968", "UTF-16", ""}) EXPECT_FALSE(charset_is_utf8(name)) << name;
+}
+
 TEST(Charset, TheBlankGoesWhereTheTerminalDrawsOneColumn) {
   ConsoleForTest console("C.UTF-8", ConsoleForTest::On::pipes);
   // The case above rests on these widths.

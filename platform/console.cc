@@ -43,15 +43,27 @@ volatile sig_atomic_t console_stop_pending = 0;
 volatile sig_atomic_t console_continued = 0;
 volatile sig_atomic_t console_resized = 0;
 
-// Bytes read ahead by the key reader and given back.
-unsigned char console_pushed[8];
+// Bytes read ahead by the key reader and given back, or read while the terminal
+// was asked how wide it draws.
+unsigned char console_pushed[64];
 int console_pushed_count = 0;
 
 struct RedrawLayer {
   const RedrawScope* owner;
   std::function<void()> draw;
   bool overlay;
+  std::string ending_keys;
 };
+
+// The narrowest window the screens are drawn in, 0 for any, and what a narrower
+// one shows in their place.
+int console_min_columns = 0;
+std::string console_narrow_notice;
+bool console_notice_shown = false;
+// Keys that came while the notice was shown, for the screen once it is back. As
+// many as a terminal's own input buffer holds; any more are dropped, as there.
+std::string console_held;
+constexpr size_t kHeldMax = 4096;
 
 std::vector<RedrawLayer>& console_layers() {
   static std::vector<RedrawLayer> layers;
@@ -119,6 +131,23 @@ void console_raw_leave() {
   console_raw_on = false;
 }
 
+// ---- How wide the terminal draws ----------------------------------------
+
+// A terminal answers within a few milliseconds; one that never will must not
+// hold the start up for long.
+constexpr int kAnswerWaitMs = 200;
+
+bool console_utf8() { return console_charset && charset_is_utf8(nl_langinfo(CODESET)); }
+
+// The bytes that came while the answer was awaited, the answer cut out, for the
+// key reader as the first input, in the order they came.
+void console_keep_input(const std::string& input) {
+  for (char c : input) {
+    if (console_pushed_count == static_cast<int>(sizeof console_pushed)) return;
+    console_pushed[console_pushed_count++] = static_cast<unsigned char>(c);
+  }
+}
+
 // ---- Signals ------------------------------------------------------------
 
 void console_on_end(int signo) {
@@ -163,9 +192,94 @@ void console_redraw() {
   for (const auto& draw : draws) draw();
 }
 
+// ---- A window too narrow ----------------------------------------------
+
+// The window's size as the terminal says it, all zero where it says nothing.
+winsize console_size() {
+  for (int fd : {console_out, console_in}) {
+    winsize size{};
+    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && (size.ws_row > 0 || size.ws_col > 0)) return size;
+  }
+  return {};
+}
+
+bool console_too_narrow() {
+  if (console_min_columns == 0) return false;
+  int columns = console_columns();
+  return columns > 0 && columns < console_min_columns;
+}
+
+// The notice from the top left, cut into rows that fit the window, never inside
+// a double-byte character.
+void console_show_notice() {
+  const size_t columns = static_cast<size_t>(console_columns());
+  const int rows = console_rows();
+  std::string shown = "\x1b[2J\x1b[H";
+  std::string_view rest = console_narrow_notice;
+  for (int row = 1; !rest.empty() && (rows == 0 || row <= rows); ++row) {
+    size_t fits = 0;
+    while (fits < rest.size()) {
+      bool pair = charset_is_lead(static_cast<unsigned char>(rest[fits])) && fits + 1 < rest.size();
+      if (fits + (pair ? 2 : 1) > columns) break;
+      fits += pair ? 2 : 1;
+    }
+    if (fits == 0) break;
+    if (row > 1) shown += "\x1b[" + std::to_string(row) + ";1H";
+    shown += rest.substr(0, fits);
+    rest.remove_prefix(fits);
+  }
+  console_put(shown, true);
+  console_notice_shown = true;
+}
+
+// Everything on the screen again: the screens, or the notice in their place.
+void console_draw_all() {
+  if (console_too_narrow()) {
+    console_show_notice();
+    return;
+  }
+  console_notice_shown = false;
+  console_redraw();
+}
+
+// Looked at in every key wait, as the window may have changed while nothing was
+// there to see it: before the first screen, or while the editor ran.
+void console_follow_width() {
+  if (console_paused || console_layers().empty()) return;
+  if (console_notice_shown != console_too_narrow()) console_draw_all();
+}
+
+// Only the keys that end the program act while the notice is shown; the others
+// wait for the screen.
+bool console_key_acts(unsigned char key) {
+  if (!console_notice_shown || console_layers().empty()) return true;
+  return console_layers().back().ending_keys.find(static_cast<char>(key)) != std::string::npos;
+}
+
+void console_hold(unsigned char key) {
+  if (console_held.size() < kHeldMax) console_held += static_cast<char>(key);
+}
+
+int console_take_held() {
+  if (console_notice_shown || console_held.empty()) return -1;
+  unsigned char key = static_cast<unsigned char>(console_held[0]);
+  console_held.erase(0, 1);
+  return key;
+}
+
+void console_narrow_reset() {
+  console_min_columns = 0;
+  console_narrow_notice.clear();
+  console_notice_shown = false;
+  console_held.clear();
+}
+
 // Ctrl-Z: the process stops as any terminal program does, with the terminal as
-// the shell expects it, and takes the terminal back when it is continued.
+// the shell expects it, and takes the terminal back when it is continued. The
+// screen is cleared first, so that the shell's words land on an empty screen
+// rather than over a page.
 void console_suspend() {
+  console_write_all("\x1b[2J\x1b[H");
   console_raw_leave();
   console_set_action(SIGTSTP, SIG_DFL);
   ::raise(SIGTSTP);
@@ -196,7 +310,7 @@ void console_act_on_signals() {
     console_resized = 0;
     redraw = true;
   }
-  if (redraw) console_redraw();
+  if (redraw) console_draw_all();
 }
 
 // ---- Key bytes ----------------------------------------------------------
@@ -234,6 +348,10 @@ int console_sleep(int fd, pollfd& ready, bool ends_only) {
 unsigned char console_wait_byte() {
   for (;;) {
     console_act_on_signals();
+    console_follow_width();
+    // Once the screen is back, the keys held back come first, each as its byte.
+    int held = console_take_held();
+    if (held >= 0) return static_cast<unsigned char>(held);
     int pushed = console_take_pushed();
     if (pushed >= 0) return static_cast<unsigned char>(pushed);
     if (console_in < 0) throw EndRequest{0};
@@ -327,6 +445,7 @@ void console_init(int in_fd, int out_fd) {
   console_continued = 0;
   console_resized = 0;
   console_pushed_count = 0;
+  console_narrow_reset();
 
   // Ctrl-\ too: its core dump would leave the index files and a raw terminal.
   for (int signo : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) console_set_action(signo, console_on_end);
@@ -377,17 +496,56 @@ void console_resume() {
   console_raw_enter();
 }
 
-int console_rows() {
-  for (int fd : {console_out, console_in}) {
-    winsize size{};
-    if (fd >= 0 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0) return size.ws_row;
+int console_rows() { return console_size().ws_row; }
+
+int console_columns() { return console_size().ws_col; }
+
+void console_need_columns(int columns, std::string_view notice) {
+  console_min_columns = columns;
+  console_narrow_notice = notice;
+}
+
+bool console_asks_ambiguous_wide() {
+  if (!console_utf8() || !console_raw_on || !::isatty(console_out)) return false;
+  // "※" at column 1 leaves the cursor at column 3 where it is drawn two wide.
+  console_write_all("\r\xE2\x80\xBB\x1b[6n");
+  std::string input;
+  const long deadline = console_now_ms() + kAnswerWaitMs;
+  int column = 0;
+  for (;;) {
+    column = keys_take_position_report(input);
+    if (column > 0) break;
+    const long left = deadline - console_now_ms();
+    // What more could not be kept stays unread, for the key reader.
+    const size_t room = sizeof console_pushed - static_cast<size_t>(console_pushed_count) - input.size();
+    if (left <= 0 || room == 0) break;
+    pollfd ready{console_in, POLLIN, 0};
+    int polled = ::poll(&ready, 1, static_cast<int>(left));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
+    char buffer[sizeof console_pushed];
+    ssize_t n = ::read(console_in, buffer, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    input.append(buffer, static_cast<size_t>(n));
   }
-  return 0;
+  // The row is as it was again, in case something is written before the screen.
+  console_write_all("\r\x1b[K");
+  console_keep_input(input);
+  return column == 3;
+}
+
+void console_ambiguous_wide(bool wide) {
+  if (console_utf8()) console_charset->set_ambiguous_wide(wide);
 }
 
 unsigned char console_read_byte() {
   ConsoleKeyBytes bytes;
-  return keys_read(bytes);
+  for (;;) {
+    unsigned char key = keys_read(bytes);
+    if (console_key_acts(key)) return key;
+    console_hold(key);
+  }
 }
 
 void console_check_signals() {
@@ -413,8 +571,22 @@ FileLimitScope::FileLimitScope() {
 
 FileLimitScope::~FileLimitScope() { console_set_action(SIGXFSZ, saved_); }
 
-RedrawScope::RedrawScope(std::function<void()> draw, bool overlay) {
-  console_layers().push_back({this, std::move(draw), overlay});
+RedrawScope::RedrawScope(std::function<void()> draw, bool overlay, std::string_view ending_keys) {
+  console_layers().push_back({this, std::move(draw), overlay, std::string(ending_keys)});
+}
+
+void RedrawScope::draw() const {
+  if (console_notice_shown || console_too_narrow()) {
+    // The notice, or, when it goes, every screen under this one too.
+    console_draw_all();
+    return;
+  }
+  for (const RedrawLayer& layer : console_layers()) {
+    if (layer.owner != this) continue;
+    std::function<void()> draw = layer.draw;  // a drawing may open or close a scope
+    draw();
+    return;
+  }
 }
 
 RedrawScope::~RedrawScope() {

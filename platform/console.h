@@ -43,8 +43,9 @@ int console_input();
 
 // Raw keys for the screens: no echo, no line buffering, Enter as 0x0D; Ctrl-C
 // and Ctrl-Z still raise their signals. From here on Ctrl-Z stops the program
-// with the terminal put back, and a return from suspension or a window resize
-// draws the screen again. Calling it again changes nothing.
+// with the screen cleared and the terminal put back, and a return from
+// suspension or a window resize draws the screen again. Calling it again changes
+// nothing.
 void console_start();
 // Puts the terminal back exactly as it was at console_init; safe to call any
 // number of times, before console_start too. Also run at exit.
@@ -56,8 +57,30 @@ void console_restore();
 void console_pause();
 void console_resume();
 
-// The terminal's number of rows, or 0 when it does not say.
+// The terminal's number of rows or columns, or 0 when it does not say.
 int console_rows();
+int console_columns();
+
+// From here on a window narrower than `columns` shows no screen: the console
+// shows `notice` (the program's own text, cut into rows that fit) in its place,
+// holds back every key but the ones that end the program from the screen on top
+// (RedrawScope), and draws the screens again as soon as the window is wide enough,
+// then hands them the keys it held back.
+void console_need_columns(int columns, std::string_view notice);
+
+// Under a UTF-8 locale, asks the terminal whether it draws the characters of East
+// Asian ambiguous width (※ ○ → … α Д) two columns wide: one of them is written at
+// the start of the cursor's row (the empty one after the program's last line),
+// the terminal is asked where the cursor went, and the row is erased again. Waits
+// at most 200 ms for the answer; a terminal that gives none is taken to draw them
+// one column wide. Any other locale, and input that is no terminal, give false
+// with nothing written. Keys typed meanwhile stay for the key reader. Only after
+// console_start, in raw mode, so that the answer is read unechoed.
+bool console_asks_ambiguous_wide();
+// Under a UTF-8 locale, for a terminal that draws those characters two columns
+// wide: they are sent without the blank that fills their second column on others.
+// Under any other locale it changes nothing.
+void console_ambiguous_wide(bool wide);
 
 // The next key as one byte, as it comes (no lower-casing). Escape sequences never
 // arrive as ESC: the cursor keys come as the keypad digits they stand on (Up 8,
@@ -91,11 +114,16 @@ class FileLimitScope {
 
 // While a RedrawScope lives, a window resize or a return from suspension draws the
 // screen again with its function: the innermost scope that is not an overlay, then
-// each overlay (the dialog) opened after it, in order.
+// each overlay (the dialog) opened after it, in order. `ending_keys` are the bytes
+// of the keys that end the program from this screen, the only ones that act while
+// the window is too narrow for it (console_need_columns).
 class RedrawScope {
  public:
-  RedrawScope(std::function<void()> draw, bool overlay = false);
+  RedrawScope(std::function<void()> draw, bool overlay = false, std::string_view ending_keys = {});
   ~RedrawScope();
+  // The screen drawn now with its function; in a window too narrow, the notice,
+  // and the screens once the window is wide enough.
+  void draw() const;
   RedrawScope(const RedrawScope&) = delete;
   RedrawScope& operator=(const RedrawScope&) = delete;
 };

@@ -108,6 +108,101 @@ TEST(Console, AResizeDrawsTheTopScreenAndItsOverlaysWithinTheKeyWait) {
   EXPECT_EQ(drawn, "A");
 }
 
+void set_columns(const ConsoleForTest& console, int columns) {
+  winsize size{};
+  size.ws_row = 5;
+  size.ws_col = static_cast<unsigned short>(columns);
+  ASSERT_EQ(ioctl(console.master(), TIOCSWINSZ, &size), 0);
+}
+
+TEST(Console, ANarrowWindowShowsTheNoticeAndOnlyTheEndingKeysAct) {
+  ConsoleForTest console;
+  console_start();
+  set_columns(console, 7);
+  console_need_columns(8, "tiny \x82\xA0\x82\xA2 notice");  // "あい": never cut in two
+  RedrawScope screen([] { drawn += 'A'; }, false, "q");
+  drawn.clear();
+  screen.draw();
+  EXPECT_EQ(drawn, "");
+  EXPECT_EQ(shown_bytes(console.output(35)),
+            shown_bytes("\x1b[2J\x1b[Htiny \x82\xA0\x1b[2;1H\x82\xA2 noti\x1b[3;1Hce"));
+
+  console.send("xyq");
+  EXPECT_EQ(console_read_byte(), 'q');  // ends the program from this screen: it acts
+  EXPECT_EQ(drawn, "");
+
+  set_columns(console, 8);
+  raise(SIGWINCH);
+  EXPECT_EQ(console_read_byte(), 'x');  // the screen again, then the keys held back
+  EXPECT_EQ(drawn, "A");
+  EXPECT_EQ(console_read_byte(), 'y');
+
+  {
+    // A dialog drawn in a window that went narrow meanwhile: the notice; once it
+    // is wide again, the screen under the dialog too.
+    RedrawScope dialog([] { drawn += 'd'; }, true);
+    set_columns(console, 7);
+    drawn.clear();
+    dialog.draw();
+    EXPECT_EQ(drawn, "");
+    set_columns(console, 80);
+    dialog.draw();
+    EXPECT_EQ(drawn, "Ad");
+    dialog.draw();
+    EXPECT_EQ(drawn, "Add");
+  }
+
+  // Narrowed while nothing waited for a key (the editor ran): the next wait sees it.
+  set_columns(console, 7);
+  console.output();
+  console.send("zq");
+  EXPECT_EQ(console_read_byte(), 'q');
+  EXPECT_EQ(console.output().substr(0, 7), "\x1b[2J\x1b[H");
+}
+
+TEST(Console, AsksTheTerminalHowWideItDrawsAmbiguousCharacters) {
+  struct Case {
+    const char* locale;
+    ConsoleForTest::On on;
+    std::string input;  // there before the question: keys, the answer, more keys
+    bool wide;
+    bool asked;
+  } cases[] = {
+      {"C.UTF-8", ConsoleForTest::On::pty, "ab\x1b[7;3Rcd", true, true},
+      {"C.UTF-8", ConsoleForTest::On::pty, "ab\x1b[7;2Rcd", false, true},
+      {"C.UTF-8", ConsoleForTest::On::pty, "abcd", false, true},  // no answer in 200 ms
+      {"C", ConsoleForTest::On::pty, "abcd", false, false},
+      {"C.UTF-8", ConsoleForTest::On::pipes, "abcd", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown_bytes(c.input) + " " + c.locale);
+    ConsoleForTest console(c.locale, c.on);
+    console_start();
+    console.send(c.input);
+    EXPECT_EQ(console_asks_ambiguous_wide(), c.wide);
+    // "※" at column 1, the request, and the row erased again
+    const std::string question = "\r\xE2\x80\xBB\x1b[6n\r\x1b[K";
+    EXPECT_EQ(shown_bytes(console.output(c.asked ? question.size() : 0)), shown_bytes(c.asked ? question : ""));
+    std::string keys;
+    for (int i = 0; i < 4; ++i) keys += static_cast<char>(console_read_byte());
+    EXPECT_EQ(keys, "abcd");  // the keys typed meanwhile are not lost
+  }
+}
+
+TEST(Console, DrawsAmbiguousCharactersWideOnlyUnderUtf8) {
+  struct Case {
+    const char* locale;
+    std::string shown;  // "※" and "α" of Shift-JIS
+  } cases[] = {{"C.UTF-8", "※α"}, {"C", "\x81\xA6\x83\xBF"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ConsoleForTest console(c.locale, ConsoleForTest::On::pipes);
+    console_ambiguous_wide(true);
+    console_write_text("\x81\xA6\x83\xBF");
+    EXPECT_EQ(shown_bytes(console.output()), shown_bytes(c.shown));
+  }
+}
+
 TEST(Console, ContinuingTakesTheTerminalBackAndDrawsAgain) {
   ConsoleForTest console;
   const termios before = console.modes();
@@ -235,6 +330,8 @@ TEST(Console, CtrlZStopsWithTheTerminalPutBackAndDrawsAgainOnContinue) {
   ASSERT_TRUE(wait_child(child, true, status)) << "the child did not stop";
   EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
   EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+  // The shell writes on an empty screen, from its top left corner.
+  EXPECT_EQ(shown_bytes(console.output(7)), shown_bytes("\x1b[2J\x1b[H"));
 
   kill(child, SIGCONT);
   EXPECT_EQ(console.output(5), "drawn");

@@ -269,6 +269,11 @@ bool File::put(const char* data, size_t n) {
   return true;
 }
 
+bool path_exists(const std::string& path) {
+  struct stat named;
+  return ::lstat(path.c_str(), &named) == 0;
+}
+
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool rename_file(const std::string& from, const std::string& to) {

@@ -79,6 +79,9 @@ class File {
   size_t cursor_ = 0;  // next unread byte in buffer_ while reading
 };
 
+// Whether anything has that name: a file, a directory, a link that leads nowhere.
+bool path_exists(const std::string& path);
+
 // Deletes or renames a file; the result says whether it worked.
 bool remove_file(const std::string& path);
 bool rename_file(const std::string& from, const std::string& to);

@@ -44,7 +44,30 @@ Sequence keys_sequence(KeyBytes& bytes, bool csi) {
   }
 }
 
+// The digits at `at`, as a number, and `at` moved past them; -1 when there are none.
+int keys_number(const std::string& input, size_t& at) {
+  size_t begin = at;
+  int number = 0;
+  while (at < input.size() && input[at] >= '0' && input[at] <= '9' && at - begin < 5) {
+    number = number * 10 + (input[at++] - '0');
+  }
+  return at == begin ? -1 : number;
+}
+
 }  // namespace
+
+int keys_take_position_report(std::string& input) {
+  for (size_t esc = input.find(kEsc); esc != std::string::npos; esc = input.find(kEsc, esc + 1)) {
+    size_t at = esc + 1;
+    if (at >= input.size() || input[at++] != '[') continue;
+    if (keys_number(input, at) < 0 || at >= input.size() || input[at++] != ';') continue;
+    int column = keys_number(input, at);
+    if (column < 1 || at >= input.size() || input[at] != 'R') continue;
+    input.erase(esc, at + 1 - esc);
+    return column;
+  }
+  return 0;
+}
 
 unsigned char keys_read(KeyBytes& bytes) {
   for (;;) {

@@ -5,6 +5,8 @@
 // of them acts as ESC.
 #pragma once
 
+#include <string>
+
 // Where the key reader takes its bytes from.
 class KeyBytes {
  public:
@@ -22,3 +24,8 @@ class KeyBytes {
 
 // The next key. A lone ESC is ESC once no byte has followed it soon.
 unsigned char keys_read(KeyBytes& bytes);
+
+// The terminal's answer to a request for the cursor position, ESC [ row ; column
+// R, cut out of `input`, where keys typed meanwhile may stand around it; its
+// column, or 0 while `input` holds no whole answer (and is left as it was).
+int keys_take_position_report(std::string& input);

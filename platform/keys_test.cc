@@ -51,6 +51,38 @@ TEST(Keys, TerminalSequencesBecomeKeysOrNothing) {
   }
 }
 
+TEST(Keys, ACursorPositionReportIsCutOutOfTheInput) {
+  struct Case {
+    std::string input;
+    int column;
+    std::string left;
+  } cases[] = {
+      {"\x1B[12;3R", 3, ""},
+      {"ab\x1B[1;2Rcd", 2, "abcd"},            // keys typed before and after it
+      {"\x1B[A\x1B\x1B[24;80Rq", 80, "\x1B[A\x1Bq"},  // an Up and a lone ESC stay keys
+      {"x\x1B[5;", 0, "x\x1B[5;"},            // not all of it there yet
+      {"\x1B[5;3", 0, "\x1B[5;3"},
+      {"\x1B[3R", 0, "\x1B[3R"},              // no column: no report
+      {"\x1B[;3R", 0, "\x1B[;3R"},
+      {"\x1B[1;0R", 0, "\x1B[1;0R"},
+      {"\x1B[1;2~", 0, "\x1B[1;2~"},
+      {"\x1B[1;2R\x1B[1;3R", 2, "\x1B[1;3R"},  // one report at a time
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown_bytes(c.input));
+    std::string input = c.input;
+    EXPECT_EQ(keys_take_position_report(input), c.column);
+    EXPECT_EQ(shown_bytes(input), shown_bytes(c.left));
+  }
+
+  // An answer that comes too late reaches the key reader, which drops it.
+  ConsoleForTest console;
+  console_start();
+  console.send("\x1B[12;3Rx");
+  EXPECT_EQ(console_read_byte(), 'x');
+}
+
 TEST(Keys, TheEndOfInputEndsTheProgram) {
   struct Case {
     ConsoleForTest::On on;

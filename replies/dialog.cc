@@ -61,8 +61,7 @@ int16_t confirm(std::string_view question) {
         draw_choices(marked);
       },
       true);
-  draw_frame(question);
-  draw_choices(marked);
+  redraws.draw();
   for (;;) {
     switch (read_key()) {
       case 'q':

@@ -35,6 +35,7 @@ int newsgroup_menu(const std::string& log_path) {
   list.title = std::string(kTitle);
   list.line = menu_line;
   list.choose = [&](const unsigned char* bytes) { article_list(log_path, decode_group(bytes)); };
+  list.leaving_ends_program = true;
   run_paged_list(list, menu_cursor);
   groups.close();
   return 0;

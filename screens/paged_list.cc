@@ -5,11 +5,10 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "screens/terminal.h"
-#include "settings/settings.h"
 
 namespace {
 
-uint32_t rows_per_page() { return static_cast<uint32_t>(vsize - 1); }
+uint32_t rows_per_page() { return static_cast<uint32_t>(last_row() - 1); }
 
 int64_t position(const PagedList& list, uint32_t index) {
   return list.base + static_cast<int64_t>(index) * static_cast<int64_t>(list.record_size);
@@ -23,7 +22,13 @@ std::vector<unsigned char> read_record(const PagedList& list, uint32_t index) {
   return record;
 }
 
-void redraw(const PagedList& list, const ListCursor& cursor) {
+// The page and row of the highlighted record are worked out anew for the rows in
+// use, so that the same record stays highlighted in a window of another height.
+// With the height unchanged they are the ones the cursor already has.
+void redraw(const PagedList& list, ListCursor& cursor) {
+  uint32_t rows = rows_per_page();
+  cursor.page = static_cast<uint16_t>(cursor.selected / rows);
+  cursor.row = static_cast<uint16_t>(2 + cursor.selected % rows);
   draw_page(list, cursor);
   draw_line(list, cursor.row, cursor.selected, true);
 }
@@ -48,10 +53,11 @@ void draw_page(const PagedList& list, const ListCursor& cursor) {
   reverse_video();
   console_write_text(list.title);
   reset_attributes();
-  uint32_t first = cursor.page * rows_per_page();
+  const int last = last_row();
+  uint32_t first = cursor.page * static_cast<uint32_t>(last - 1);
   list.records->seek(position(list, first));
   std::vector<unsigned char> record(list.record_size);
-  for (int row = 2; row <= vsize; ++row) {
+  for (int row = 2; row <= last; ++row) {
     uint32_t index = first + static_cast<uint32_t>(row - 2);
     if (index == list.end) break;
     if (list.records->read(record.data(), record.size()) != record.size()) break;
@@ -60,14 +66,13 @@ void draw_page(const PagedList& list, const ListCursor& cursor) {
   }
 }
 
+// A page turn is a redraw with the next or the previous record highlighted: the
+// page it falls on, on its first or its last row.
 void cursor_down(const PagedList& list, ListCursor& cursor) {
   if (cursor.selected == list.last_index) return;
-  if (cursor.row == vsize) {
-    ++cursor.page;
+  if (cursor.row >= last_row()) {
     ++cursor.selected;
-    draw_page(list, cursor);
-    cursor.row = 2;
-    draw_line(list, 2, cursor.selected, true);
+    redraw(list, cursor);
     return;
   }
   draw_line(list, cursor.row, cursor.selected, false);
@@ -78,11 +83,8 @@ void cursor_down(const PagedList& list, ListCursor& cursor) {
 
 void cursor_up(const PagedList& list, ListCursor& cursor) {
   if (cursor.row == 2 && cursor.page != 0) {
-    --cursor.page;
     --cursor.selected;
-    draw_page(list, cursor);
-    cursor.row = static_cast<uint16_t>(vsize);
-    draw_line(list, vsize, cursor.selected, true);
+    redraw(list, cursor);
     return;
   }
   if (cursor.row == 2) return;
@@ -94,8 +96,8 @@ void cursor_up(const PagedList& list, ListCursor& cursor) {
 
 void run_paged_list(const PagedList& list, ListCursor& cursor) {
   cursor = ListCursor{};
-  RedrawScope redraws([&] { redraw(list, cursor); });
-  redraw(list, cursor);
+  RedrawScope redraws([&] { redraw(list, cursor); }, false, list.leaving_ends_program ? "\x1bqQ" : "");
+  redraws.draw();
   for (;;) {
     switch (read_key()) {
       case 'x':
@@ -109,7 +111,7 @@ void run_paged_list(const PagedList& list, ListCursor& cursor) {
       case kEnter:
       case '5':
         list.choose(read_record(list, cursor.selected).data());
-        redraw(list, cursor);
+        redraws.draw();
         break;
       case kEscape:
       case 'q':

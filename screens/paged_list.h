@@ -1,7 +1,8 @@
 // The paged list that both list screens run: records of a fixed size read from an
-// open record file, one per row from row 2 to vsize, a highlighted line the keys
-// move, pages turned when the highlight crosses the top or the bottom row. A list
-// screen supplies its file, title, line format and what choosing a line does.
+// open record file, one per row from row 2 to the last row in use (last_row), a
+// highlighted line the keys move, pages turned when the highlight crosses the top
+// or the bottom row. A list screen supplies its file, title, line format and what
+// choosing a line does.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 class File;
 
 struct ListCursor {
-  uint16_t row = 2;       // screen row of the highlighted line, 2 to vsize
+  uint16_t row = 2;       // screen row of the highlighted line, 2 to last_row()
   uint16_t selected = 0;  // index of the highlighted record within the list
   uint16_t page = 0;      // index of the page on the screen
 };
@@ -26,6 +27,9 @@ struct PagedList {
   std::string title;         // row 1, in reverse video
   std::function<std::string(const unsigned char* record)> line;
   std::function<void(const unsigned char* record)> choose;
+  // The menu's: ESC and "q" end the program, also in a window too narrow for
+  // any screen.
+  bool leaving_ends_program = false;
 };
 
 void draw_line(const PagedList& list, int row, uint32_t index, bool highlighted);

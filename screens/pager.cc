@@ -51,14 +51,18 @@ struct Pager {
     }
   }
 
+  // The rows follow the window's height at every drawing, so a page drawn again
+  // in a resized window ends elsewhere, and the next page begins after its last
+  // row: no line is skipped or shown twice.
   void draw(const PageStart& start) {
+    const int last = last_row();
     clear_screen();
     log.seek(start.position);
     reader.carried = start.carried;
     reader.previous_length = start.previous_length;
     shown = start.shown;
     header_left = start.header_left;
-    for (int row = 2; row <= vsize; ++row) {
+    for (int row = 2; row <= last; ++row) {
       if (header_left > 0) {
         header_row(row);
         continue;
@@ -83,7 +87,7 @@ int show_article(const ArticleRecord& article, File& log) {
   Pager pager{article, log, header.lines, ScreenLineReader{}, 0, 0};
   PageStart start{article.offset, 0, 0, 0, header.bytes};
   RedrawScope redraws([&] { pager.draw(start); });
-  pager.draw(start);
+  redraws.draw();
   for (;;) {
     switch (read_key()) {
       case kEscape:
@@ -92,19 +96,19 @@ int show_article(const ArticleRecord& article, File& log) {
       case '2':
         if (pager.complete()) return 0;
         start = pager.here();
-        pager.draw(start);
+        redraws.draw();
         break;
       case 'r':
         compose_reply(article, log, kReply);
-        pager.draw(start);
+        redraws.draw();
         break;
       case 'c':
         compose_reply(article, log, kFollowUp);
-        pager.draw(start);
+        redraws.draw();
         break;
       case 'p':
         run_command(get_setting(5));
-        pager.draw(start);
+        redraws.draw();
         break;
       default:
         break;

@@ -5,6 +5,17 @@
 #include "platform/console.h"
 #include "settings/settings.h"
 
+namespace {
+
+// Every screen is laid out for this many columns.
+constexpr int kScreenColumns = 80;
+// "画面の幅を80桁以上にしてください"
+constexpr std::string_view kNarrowNotice =
+    "\x89\xE6\x96\xCA\x82\xCC\x95\x9D\x82\xF0" "80" "\x8C\x85\x88\xC8\x8F\xE3\x82\xC9\x82\xB5\x82\xC4\x82\xAD"
+    "\x82\xBE\x82\xB3\x82\xA2";
+
+}  // namespace
+
 // Terminals of today erase without moving the cursor; the screens expect it home.
 void clear_screen() { console_write("\x1b[2J\x1b[H"); }
 
@@ -37,9 +48,17 @@ constexpr std::string_view kNoTerminal =
 void start_screens() {
   if (!console_has_terminal()) throw EndRequest{1, kNoTerminal};
   console_start();
+  console_need_columns(kScreenColumns, kNarrowNotice);
+  const Ambiguous ambiguous = settings.ambiguous;
+  console_ambiguous_wide(ambiguous == Ambiguous::wide ||
+                         (ambiguous == Ambiguous::automatic && console_asks_ambiguous_wide()));
+}
+
+int last_row() {
   int rows = console_rows();
-  if (rows >= 2 && vsize > rows) vsize = static_cast<int16_t>(rows);
-  if (vsize < 2) vsize = 2;
+  int last = vsize;
+  if (rows >= 2 && last > rows) last = rows;
+  return last < 2 ? 2 : last;
 }
 
 std::string fixed_width(std::string_view text, size_t width) {

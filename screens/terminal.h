@@ -19,10 +19,17 @@ unsigned char read_key();
 constexpr unsigned char kEnter = 0x0D;
 constexpr unsigned char kEscape = 0x1B;
 
-// Raw keys for the screens, and vsize brought into the range the screens can
-// use: 2 up to the terminal's last row. Called once, before the first screen;
+// Raw keys for the screens, in a window narrower than the screens' 80 columns a
+// notice in their place, and characters of ambiguous width drawn as the setting
+// says or the terminal answers. Called once, just before the first screen;
 // without a terminal to read keys from, the program ends there.
 void start_screens();
+
+// The last row the lists and the pager use, worked out at every page drawn:
+// vsize within the terminal's rows as they are now, 2 at least. vsize itself
+// stays as the user set it, so a window made lower and then taller again gets
+// its rows back.
+int last_row();
 
 // A text in exactly `width` bytes: cut after its width-th byte, or filled with
 // blanks on the right (a "%-N.Ns" field).

@@ -78,6 +78,10 @@ void apply_setting(Settings& record, std::string_view key, std::string_view valu
     vsize = parse_vsize(value);
   } else if (key == "thread") {
     thread = equals_ignoring_case(value, "on") ? 1 : 0;
+  } else if (key == "ambiguous") {
+    record.ambiguous = equals_ignoring_case(value, "narrow") ? Ambiguous::narrow
+                       : equals_ignoring_case(value, "wide") ? Ambiguous::wide
+                                                              : Ambiguous::automatic;
   }
 }
 

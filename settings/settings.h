@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string>
 
+// How the terminal draws the characters of East Asian ambiguous width (※ ○ →
+// … α Д): asked of the terminal, one column as the C library counts them, or two,
+// as terminals set for CJK widths draw them.
+enum class Ambiguous : uint8_t { automatic, narrow, wide };
+
 // Each text holds at most its field's capacity less one byte (the capacities are
 // part of the settings format: editor 15, padfile and tempfile 128, quote 5, each
 // template 256); a longer value is cut at a character boundary. The braces let a
@@ -16,6 +21,8 @@ struct Settings {
   std::string quote{};
   std::string fol_fwd{}, fol_in{}, fol_back{};
   std::string rpl_fwd{}, rpl_in{}, rpl_back{};
+  // "narrow" or "wide" in any case; any other value is "auto".
+  Ambiguous ambiguous = Ambiguous::automatic;
 
   bool operator==(const Settings&) const = default;
 };

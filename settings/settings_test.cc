@@ -28,6 +28,7 @@ void PrintTo(const Settings& s, std::ostream* os) {
   field("rpl_fwd", s.rpl_fwd);
   field("rpl_in", s.rpl_in);
   field("rpl_back", s.rpl_back);
+  *os << "\n  ambiguous = " << static_cast<int>(s.ambiguous);
 }
 
 namespace {
@@ -164,6 +165,25 @@ TEST_F(SettingsTest, ThreadIsOnOnlyForOn) {
     EXPECT_EQ(thread, c.want);
     EXPECT_EQ(settings, Settings{});
     EXPECT_EQ(vsize, 23);
+  }
+}
+
+TEST_F(SettingsTest, AmbiguousIsNarrowWideOrAuto) {
+  struct Case {
+    const char* cfg;
+    Ambiguous want;
+  } cases[] = {
+      {"", Ambiguous::automatic},           {"ambiguous = wide\n", Ambiguous::wide},
+      {"ambiguous = narrow\n", Ambiguous::narrow}, {"AMBIGUOUS=Wide\n", Ambiguous::wide},
+      {"ambiguous = auto\n", Ambiguous::automatic}, {"ambiguous = w i d e\n", Ambiguous::wide},
+      {"ambiguous = 2\n", Ambiguous::automatic},    {"ambiguous = wider\n", Ambiguous::automatic},
+      {"ambiguous =\n", Ambiguous::automatic},
+      {"ambiguous = wide\nambiguous = nonsense\n", Ambiguous::automatic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cfg);
+    load(c.cfg);
+    EXPECT_EQ(settings, Settings{.ambiguous = c.want});
   }
 }
 

@@ -51,6 +51,46 @@ class PagerScreen : public testing::Test {
     t.wait_quiet(60);
   }
 
+  // Opens an article of 90 lines in a window `rows` high, turns to its second
+  // page, makes the window `resized` rows high and reads on to the end: every
+  // line of the article once, in order, in pages of `page_rows` from the resize on.
+  void read_through_a_resize(int rows, int resized, size_t page_rows) {
+    TestArticle a;
+    for (int i = 0; i < 90; ++i) a.body.push_back("line " + std::to_string(i));
+    t.resize(rows, 80);  // before the start: the size the program starts in
+    open(a);
+    std::vector<std::string> shown = page_text();
+    keys("x");
+    size_t before = t.output().size();
+    t.resize(resized, 80);
+    ASSERT_TRUE(t.wait_for([&] { return t.output().find("\x1b[2J", before) != std::string::npos; }));
+    t.wait_quiet(60);
+    std::vector<size_t> sizes;
+    while (t.row(1).empty()) {
+      std::vector<std::string> page = page_text();
+      sizes.push_back(page.size());
+      shown.insert(shown.end(), page.begin(), page.end());
+      keys("x");
+    }
+    ASSERT_FALSE(sizes.empty());
+    for (size_t p = 0; p + 1 < sizes.size(); ++p) EXPECT_EQ(sizes[p], page_rows) << "page " << p + 2;
+    EXPECT_LE(sizes.back(), page_rows);
+    EXPECT_EQ(t.row(1), "  fj.test");  // the article's end was reached
+    std::vector<std::string> lines;
+    std::string text = article_lines(a);
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+      lines.push_back(text.substr(at, text.find('\n', at) - at));
+    }
+    EXPECT_EQ(shown, lines);
+  }
+
+  // The page's rows from row 2 down to its last line.
+  std::vector<std::string> page_text() const {
+    std::vector<std::string> rows;
+    for (int r = 2; r <= t.rows() && !t.row(r).empty(); ++r) rows.push_back(t.row(r));
+    return rows;
+  }
+
   ScratchDir dir;
   Terminal t;
 };
@@ -122,5 +162,9 @@ TEST_F(PagerScreen, NeverScrollsWhenItUsesTheLastRow) {
   EXPECT_EQ(t.scrolled_lines(), 0);
   EXPECT_EQ(t.row(1), "");
 }
+
+TEST_F(PagerScreen, AWindowMadeLowerLosesNoLine) { read_through_a_resize(25, 15, 14); }
+
+TEST_F(PagerScreen, AWindowMadeTallerGetsFullPagesAgain) { read_through_a_resize(15, 25, 22); }
 
 }  // namespace

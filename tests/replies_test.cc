@@ -97,6 +97,31 @@ TEST_F(Replies, DialogIsDrawnOverThePage) {
   EXPECT_FALSE(exists("zeb.pad"));
 }
 
+TEST_F(Replies, ANarrowWindowHoldsTheAnswerBackUntilThePageAndDialogAreBack) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(ask());
+  t->send("6");
+  ASSERT_TRUE(t->wait_for([&] { return t->row(10) == choice_row("[NO]", 38); }));
+  t->resize(24, 60);
+  // "画面の幅を80桁以上にしてください"
+  ASSERT_TRUE(t->wait_for_text("\xE7\x94\xBB\xE9\x9D\xA2\xE3\x81\xAE")) << t->screen();
+  t->send("\r");
+  EXPECT_TRUE(t->wait_quiet(200));
+  EXPECT_FALSE(exists("args.txt"));  // no answer yet, so no editor
+  EXPECT_EQ(rows_written(*t).size(), 1u) << t->screen();
+
+  // Back at 80 columns: the page, the dialog with its marker, then the answer.
+  const size_t before = t->output().size();
+  t->resize(24, 80);
+  ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+  const std::string drawn = t->output().substr(before);
+  const size_t page_drawn = drawn.find(page[1]);
+  EXPECT_NE(page_drawn, std::string::npos);
+  EXPECT_LT(page_drawn, drawn.find("[NO]"));
+  EXPECT_EQ(file("seen.txt"), crlf(kRplIn));  // NO: no quote
+  ASSERT_NO_FATAL_FAILURE(answer_to_page("n"));
+}
+
 TEST_F(Replies, KeysAnswerTheFirstQuestion) {
   ASSERT_NO_FATAL_FAILURE(start());
   struct Case {

@@ -62,11 +62,23 @@ int highlighted_row(const Terminal& t) {
 class Screens : public testing::Test {
  protected:
   void start(const std::string& cfg = "", int rows = 24, const std::vector<std::string>& env = kUtf8) {
+    launch(cfg, rows, 80, env);
+    ASSERT_TRUE(terminal->wait_for([&] { return highlighted_row(*terminal) == 2; })) << terminal->screen();
+  }
+
+  void launch(const std::string& cfg, int rows, int cols, const std::vector<std::string>& env = kUtf8) {
     write_bytes(dir / "news.log", thirty_groups_log());
     install_zeb(dir.path(), cfg);
-    terminal = std::make_unique<Terminal>(rows, 80);
+    terminal = std::make_unique<Terminal>(rows, cols);
     terminal->start("exec ./zeb news.log", env, dir.path());
-    ASSERT_TRUE(terminal->wait_for([&] { return highlighted_row(*terminal) == 2; })) << terminal->screen();
+  }
+
+  // Resizes the window and waits until the screen was cleared and drawn anew.
+  void resize(int rows, int cols) {
+    size_t before = terminal->output().size();
+    terminal->resize(rows, cols);
+    ASSERT_TRUE(terminal->wait_for([&] { return terminal->output().find("\x1b[2J", before) != std::string::npos; }));
+    terminal->wait_quiet(60);
   }
 
   // Sends keys and waits until the screen has taken them in.
@@ -265,6 +277,109 @@ TEST_F(Screens, SuspendAndResizeDrawTheScreenAgain) {
   EXPECT_EQ(t.row(24), "");  // vsize stays what it was at start
   keys("q");
   expect_ended_cleanly(0);
+}
+
+// The row on which the line `text` is highlighted, 0 when it is on no row or not
+// highlighted.
+int row_highlighted(const Terminal& t, const std::string& text) {
+  int r = highlighted_row(t);
+  return r != 0 && t.row(r) == text ? r : 0;
+}
+
+TEST_F(Screens, AResizeKeepsTheSameRecordHighlighted) {
+  start();
+  Terminal& t = *terminal;
+  keys(std::string(20, 'x'));
+  ASSERT_EQ(row_highlighted(t, menu_row(20, 1)), 22);
+  resize(15, 80);  // pages of 14 rows: the 21st newsgroup is on the second page's 7th row
+  EXPECT_EQ(row_highlighted(t, menu_row(20, 1)), 8) << t.screen();
+  for (int r = 2; r <= 15; ++r) EXPECT_EQ(t.row(r), menu_row(12 + r, 1)) << r;
+  keys("x");
+  EXPECT_EQ(row_highlighted(t, menu_row(21, 1)), 9);
+  keys(std::string(8, 'e'));  // above the second page's first row: the first page's last
+  EXPECT_EQ(row_highlighted(t, menu_row(13, 1)), 15);
+  EXPECT_EQ(t.row(2), menu_row(0, 50));
+  resize(24, 80);
+  EXPECT_EQ(row_highlighted(t, menu_row(13, 1)), 15);
+  EXPECT_EQ(t.row(23), menu_row(21, 1));
+  EXPECT_EQ(t.row(24), "");
+
+  keys(std::string(13, 'e') + "\r");  // the article list of the first newsgroup, 50 articles
+  keys(std::string(20, 'x'));
+  ASSERT_EQ(row_highlighted(t, list_row(20)), 22);
+  resize(15, 80);
+  EXPECT_EQ(row_highlighted(t, list_row(20)), 8) << t.screen();
+  keys("\x1b");
+  EXPECT_EQ(row_highlighted(t, menu_row(0, 50)), 2);
+  keys("q");
+  expect_ended_cleanly(0);
+}
+
+// "画面の幅を80桁以上にしてください"
+const std::string kNarrowNotice = "\xE7\x94\xBB\xE9\x9D\xA2\xE3\x81\xAE\xE5\xB9\x85\xE3\x82\x92" "80"
+                                  "\xE6\xA1\x81\xE4\xBB\xA5\xE4\xB8\x8A\xE3\x81\xAB\xE3\x81\x97\xE3\x81\xA6"
+                                  "\xE3\x81\x8F\xE3\x81\xA0\xE3\x81\x95\xE3\x81\x84";
+
+// The notice on row 1 and nothing else anywhere.
+void expect_notice_alone(const Terminal& t) {
+  EXPECT_EQ(t.row(1), kNarrowNotice);
+  for (int r = 2; r <= t.rows(); ++r) EXPECT_EQ(t.row(r), "") << "row " << r;
+  EXPECT_EQ(t.scrolled_lines(), 0);
+}
+
+TEST_F(Screens, ANarrowWindowShowsANoticeAndHoldsTheKeysBack) {
+  launch("", 24, 60);
+  Terminal& t = *terminal;
+  ASSERT_TRUE(t.wait_for_text(kNarrowNotice)) << t.screen();
+  t.wait_quiet(100);
+  expect_notice_alone(t);
+  EXPECT_EQ(t.output().find("Newsgroup"), std::string::npos);  // no screen, not even for a moment
+  keys("xx");
+  expect_notice_alone(t);
+
+  resize(24, 80);  // the menu, and the keys typed meanwhile
+  EXPECT_EQ(t.row(1), "  Newsgroup\xE9\x81\xB8\xE6\x8A\x9E");
+  for (int r = 2; r <= 23; ++r) EXPECT_EQ(t.row(r), menu_row(r - 2, r == 2 ? 50 : 1)) << r;
+  EXPECT_EQ(highlighted_row(t), 4);
+
+  resize(24, 60);
+  expect_notice_alone(t);
+  keys("ee\r");
+  resize(24, 80);
+  EXPECT_EQ(t.row(1), "  " + group_name(0));
+  EXPECT_EQ(highlighted_row(t), 2);
+
+  // In the article list no key ends zeb: "x", and "q" back to the menu, wait.
+  for (const char* key : {"x", "q"}) {
+    SCOPED_TRACE(key);
+    resize(24, 60);
+    size_t before = t.output().size();
+    keys(key);
+    EXPECT_EQ(t.output().size(), before);  // nothing acted, nothing was drawn
+    expect_notice_alone(t);
+    resize(24, 80);
+  }
+  EXPECT_EQ(t.row(1), "  Newsgroup\xE9\x81\xB8\xE6\x8A\x9E");
+  EXPECT_EQ(highlighted_row(t), 2);
+  EXPECT_NE(t.output().find("\x1b[3;1H\x1b[7m" + list_row(1)), std::string::npos);  // the list's "x" acted
+
+  // "q" in the menu ends zeb, narrow or not.
+  resize(24, 60);
+  terminal->send("q");
+  expect_ended_cleanly(0);
+}
+
+TEST_F(Screens, SignalsEndANarrowWindowToo) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    launch("", 24, 60);
+    ASSERT_TRUE(terminal->wait_for_text(kNarrowNotice)) << terminal->screen();
+    if (sig == SIGINT) {
+      terminal->send("\x03");  // Ctrl-C
+    } else {
+      terminal->signal(sig);
+    }
+    expect_ended_cleanly(128 + sig);
+  }
 }
 
 TEST_F(Screens, JapaneseIsConvertedWithItsColumnsKept) {

@@ -56,12 +56,32 @@ void append_utf8(std::string& out, uint32_t c) {
 // libvterm marks the right half of a double-width character with this.
 constexpr uint32_t kWideRightHalf = static_cast<uint32_t>(-1);
 
+// libvterm cannot be set to draw the characters of ambiguous width two columns
+// wide, but it draws every character of plane 2 so: for a terminal set that way
+// each such character goes to it as the one of plane 2 at this distance, and is
+// read back as itself. The program never writes plane 2 (CP932 has none of it).
+constexpr uint32_t kWideStandIn = 0x20000;
+
+// The ambiguous characters that CP932 holds lie in these ranges, and these ranges
+// hold no other character of CP932.
+bool is_ambiguous(uint32_t c) {
+  static const uint32_t kRanges[][2] = {
+      {0x00A7, 0x00A8}, {0x00B0, 0x00B1}, {0x00B4, 0x00B4}, {0x00B6, 0x00B6}, {0x00D7, 0x00D7},
+      {0x00F7, 0x00F7}, {0x0391, 0x03C9}, {0x0401, 0x0451}, {0x2010, 0x266F}, {0xE000, 0xF8FF},
+  };
+  for (const auto& range : kRanges) {
+    if (c >= range[0] && c <= range[1]) return true;
+  }
+  return false;
+}
+
 std::string cell_text(const VTermScreenCell& cell) {
   if (cell.chars[0] == kWideRightHalf) return "";
   if (cell.chars[0] == 0) return " ";
   std::string out;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-    append_utf8(out, cell.chars[i]);
+    uint32_t c = cell.chars[i];
+    append_utf8(out, c >= kWideStandIn && c < kWideStandIn + 0x10000 ? c - kWideStandIn : c);
   }
   return out;
 }
@@ -255,7 +275,7 @@ void Terminal::drain() {
     ssize_t n = read(master_, buffer, sizeof buffer);
     if (n > 0) {
       output_.append(buffer, static_cast<size_t>(n));
-      vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+      feed(buffer, static_cast<size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
@@ -264,6 +284,40 @@ void Terminal::drain() {
       pty_closed_ = true;
     }
   }
+}
+
+// For a terminal set for East Asian widths, the ambiguous characters go to libvterm
+// as their stand-ins; a character whose bytes come in two reads waits for the rest.
+void Terminal::feed(const char* bytes, size_t n) {
+  if (!ambiguous_wide_) {
+    vterm_input_write(vt_, bytes, n);
+    return;
+  }
+  std::string in = utf8_pending_ + std::string(bytes, n);
+  utf8_pending_.clear();
+  std::string out;
+  for (size_t at = 0; at < in.size();) {
+    const auto lead = static_cast<unsigned char>(in[at]);
+    const size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
+    if (at + length > in.size()) {
+      utf8_pending_ = in.substr(at);
+      break;
+    }
+    uint32_t c = lead & (0x7Fu >> length);
+    bool whole = true;
+    for (size_t i = 1; i < length; ++i) {
+      const auto next = static_cast<unsigned char>(in[at + i]);
+      whole = whole && (next & 0xC0) == 0x80;
+      c = c << 6 | (next & 0x3Fu);
+    }
+    if (length > 1 && whole && is_ambiguous(c)) {
+      append_utf8(out, kWideStandIn + c);
+    } else {
+      out.append(in, at, length);
+    }
+    at += length;
+  }
+  vterm_input_write(vt_, out.data(), out.size());
 }
 
 // Waits up to wait_ms for output and takes it in; says whether any came.
@@ -334,7 +388,7 @@ int Terminal::on_pushline(int, const VTermScreenCell*, void* user) {
 // as a terminal's would. Lost if the pty is full, which no query fills.
 void Terminal::on_vterm_output(const char* bytes, size_t len, void* user) {
   auto* self = static_cast<Terminal*>(user);
-  if (self->master_ >= 0 && !self->pty_closed_) {
+  if (self->answers_ && self->master_ >= 0 && !self->pty_closed_) {
     [[maybe_unused]] ssize_t ignored = write(self->master_, bytes, len);
   }
 }

@@ -27,6 +27,13 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
+  // A terminal set for East Asian widths, as xterm -cjk_width is: the characters
+  // of ambiguous width (※ ○ → … ① α Д) take two columns, in the cells and in the
+  // cursor position it reports. Call before start.
+  void draw_ambiguous_wide() { ambiguous_wide_ = true; }
+  // A terminal that answers no query, not even for the cursor position.
+  void answer_no_queries() { answers_ = false; }
+
   // Runs "/bin/sh -c command_line" on a fresh pty, never an interactive shell, so
   // nothing repairs the terminal behind the program's back. The environment holds
   // PATH and HOME from ours, TERM=xterm-256color, and then `env` ("NAME=value",
@@ -94,6 +101,7 @@ class Terminal {
  private:
   bool pump(int wait_ms);
   void drain();
+  void feed(const char* bytes, size_t n);
   bool reap();
   VTermScreenCell cell(int r, int c) const;
   static int on_pushline(int cols, const VTermScreenCell* cells, void* user);
@@ -110,6 +118,9 @@ class Terminal {
   bool hung_up_ = false;     // hang_up() closed the master
   int exit_status_ = -1;
   int scrolled_lines_ = 0;
+  bool ambiguous_wide_ = false;
+  bool answers_ = true;
+  std::string utf8_pending_;  // a character's first bytes, its rest not yet read
   termios before_{};
   std::string output_;
 };

@@ -60,6 +60,40 @@ TEST(TerminalScreen, JapaneseTakesTwoColumnsACharacter) {
   EXPECT_EQ(at(t.cursor()), std::make_pair(1, 10));
 }
 
+TEST(TerminalScreen, SetForEastAsianWidthsAmbiguousCharactersTakeTwoColumns) {
+  struct Case {
+    bool wide;
+    bool answers;
+    const char* report;  // what the program reads after its request, as od shows it
+  } cases[] = {
+      {false, true, "1b 5b 31 3b 33 52"},  // ESC [ 1 ; 3 R: "※" and "a" one column each
+      {true, true, "1b 5b 31 3b 34 52"},   // ESC [ 1 ; 4 R
+      {true, false, "6b 65 79 73 21 0d"},  // no answer: the keys typed next come instead
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    Terminal t;
+    if (c.wide) t.draw_ambiguous_wide();
+    if (!c.answers) t.answer_no_queries();
+    // "※a", split across two writes in the middle of the character, then the request.
+    t.start(R"(stty raw -echo; printf '\342\200'; sleep 0.05; printf '\273a\033[6n'; )"
+            R"(read=$(dd bs=1 count=6 2>/dev/null | od -An -tx1); printf '\r\n%s' "$read")",
+            {"LC_ALL=C.UTF-8"});
+    ASSERT_TRUE(t.wait_for([&] { return t.output().find("\x1b[6n") != std::string::npos; }));
+    if (!c.answers) {
+      EXPECT_TRUE(t.wait_quiet(100));
+      t.send("keys!\r");
+    }
+    ASSERT_TRUE(t.wait_exit());
+    EXPECT_EQ(t.text_at(1, 1), "※");
+    EXPECT_EQ(t.text_at(1, 2), c.wide ? "" : "a");
+    EXPECT_EQ(t.row(1), "※a");
+    EXPECT_EQ(t.row(2), std::string(" ") + c.report);
+    EXPECT_EQ(t.scrolled_lines(), 0);
+    EXPECT_EQ(t.text_at(1, 3), c.wide ? "a" : " ");
+  }
+}
+
 TEST(TerminalScreen, LinesPushedOffTheTopAreCounted) {
   struct Case {
     const char* command;
