@@ -63,6 +63,13 @@ class ReplyFaults : public ReplyTest {
     }
   }
 
+  // YES to the first question, and on until the waiting editor has the reply file.
+  void into_the_editor() {
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send("y");
+    ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+  }
+
   // From the pager back through the list and the menu to the end.
   void leave() {
     t->send("\x1b");
@@ -273,9 +280,7 @@ TEST_F(ReplyFaults, CtrlCInTheEditorEndsOnlyTheEditor) {
   write_bytes(dir / "zeb.pad", kOldPad);
   write_bytes(dir / "user.txt", kUser);
   ASSERT_NO_FATAL_FAILURE(start(config(), "", kWaitingEditor));
-  ASSERT_NO_FATAL_FAILURE(ask());
-  t->send("y");
-  ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+  ASSERT_NO_FATAL_FAILURE(into_the_editor());
   t->send("\x03");
   ASSERT_TRUE(t->wait_for_text(kPadQuestion)) << t->screen();
   ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
@@ -309,9 +314,7 @@ TEST_F(ReplyFaults, ATerminatingSignalWhileTheEditorRuns) {
     write_bytes(dir / "zeb.pad", kOldPad);
     write_bytes(dir / "user.txt", kUser);
     ASSERT_NO_FATAL_FAILURE(start(config(), "", kWaitingEditor));
-    ASSERT_NO_FATAL_FAILURE(ask());
-    t->send("y");
-    ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+    ASSERT_NO_FATAL_FAILURE(into_the_editor());
     t->signal(sig);
     EXPECT_FALSE(t->wait_exit(300)) << "zeb did not wait for the editor";
     t->send("after\r");
@@ -329,9 +332,7 @@ TEST_F(ReplyFaults, ATerminatingSignalToTheEditorAndZeb) {
     write_bytes(dir / "zeb.pad", kOldPad);
     write_bytes(dir / "user.txt", kUser);
     ASSERT_NO_FATAL_FAILURE(start(config(), "", kWaitingEditor));
-    ASSERT_NO_FATAL_FAILURE(ask());
-    t->send("y");
-    ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+    ASSERT_NO_FATAL_FAILURE(into_the_editor());
     ASSERT_EQ(kill(-t->pid(), sig), 0);
     expect_normal_end(128 + sig, true);
     expect_texts_kept(true);
@@ -349,9 +350,7 @@ TEST_F(ReplyFaults, KeysAndTheEditorTakeTheTerminalWhileStandardInputIsTheLog) {
   // the menu stays until keys are typed.
   write_bytes(dir / "news.log", "\r\rry\r\n" + log_text({article()}));
   ASSERT_NO_FATAL_FAILURE(run("exec ./zeb /dev/stdin < news.log"));
-  ASSERT_NO_FATAL_FAILURE(ask());
-  t->send("y");
-  ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+  ASSERT_NO_FATAL_FAILURE(into_the_editor());
   ASSERT_NO_FATAL_FAILURE(answer_to_second_question("typed at the terminal\r"));
   ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
   EXPECT_EQ(file("zeb.pad"),
@@ -400,9 +399,7 @@ TEST_F(ReplyFaults, TheTerminalClosedWhereverZebWaits) {
         ASSERT_TRUE(t->wait_for_text("<1>")) << t->screen();
       }
     } else if (c.keys == "editor") {
-      ASSERT_NO_FATAL_FAILURE(ask());
-      t->send("y");
-      ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
+      ASSERT_NO_FATAL_FAILURE(into_the_editor());
     } else if (!c.keys.empty()) {
       ASSERT_NO_FATAL_FAILURE(ask("r"));
       if (c.keys == "ry") {
