@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
   console_init();
   int status = 0;
   try {
-    scan_log(argv[1]);
-    group_articles();
+    group_articles(scan_log(argv[1]));
   } catch (const EndRequest& end) {
     // Ctrl-C in the middle of a run: leave no index file behind, as zeb would not.
     status = end.status;

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
     if (lock.held_elsewhere()) fatal_end(kDirectoryInUse);
     try {
       const LogSource log(log_path);
-      scan_log(log.path(), log.cut());
-      group_articles();
+      // The records are in memory only until the grouping pass has written them.
+      group_articles(scan_log(log.path(), log.cut()));
       start_screens();
       // The menu would draw over the notice that articles are missing at once.
       if (log_partly_indexed) {

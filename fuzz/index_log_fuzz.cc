@@ -2,7 +2,8 @@
 // be what a plain reading of the log gives (reference_scan), every text field
 // NUL-terminated within its field, every offset inside the log, every count at
 // least 1; the regrouped index must hold the same records, each group's run
-// together and in log order, where the group list says.
+// together and in log order, where the group list says. The log cut into small
+// chunks and scanned on several threads must give the same records byte for byte.
 //
 // An input that starts with "\xFF\xFF" and a byte N is N KiB of plain lines
 // before the rest of the input: large logs, whose lines cross the places where
@@ -23,6 +24,7 @@
 #include "index/group_record.h"
 #include "index/scan_log.h"
 #include "tests/file_bytes.h"
+#include "tests/scanned_records.h"
 #include "tests/shown_bytes.h"
 
 namespace {
@@ -159,10 +161,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // With no article the scanner ends the program, by design: nothing to check.
   if (want.empty()) return 0;
 
-  scan_log(kLog);
-  std::string index = read_bytes(kArticleIndexFile);
+  ScannedArticles articles = scan_log(kLog);
+  std::string index = record_bytes(articles);
   check_records(index, want, log.size());
-  group_articles();
+  // Cut into chunks of a few bytes to a few hundred, scanned on three threads and
+  // joined: the same records, the cuts landing in header blocks, long lines and
+  // every other place the input puts them.
+  ScanPlan plan{1 + 4 * static_cast<int64_t>(data[size - 1]), 3};
+  FUZZ_CHECK(record_bytes(scan_log(kLog, false, plan)) == index,
+             "chunks of " + std::to_string(plan.chunk_bytes) + " bytes give other records");
+  group_articles(articles);
   check_grouping(index);
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "replies/quote.h"
 #include "settings/settings.h"
 #include "tests/file_bytes.h"
+#include "tests/scanned_records.h"
 #include "tests/shown_bytes.h"
 #include "text/screen_line_reader.h"
 
@@ -73,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string log = log_from(std::string_view(reinterpret_cast<const char*>(data), size));
   write_bytes(kLog, log);
   std::vector<ReferenceArticle> plain = reference_scan(kLog);
-  scan_log(kLog);  // the log opens with an article, so there is one to record
-  std::string index = read_bytes(kArticleIndexFile);
+  // The log opens with an article, so there is one to record.
+  std::string index = record_bytes(scan_log(kLog));
   FUZZ_CHECK(index.size() == plain.size() * ArticleRecord::kSize,
              std::to_string(index.size() / ArticleRecord::kSize) + " records, " + std::to_string(plain.size()) +
                  " articles read plainly");

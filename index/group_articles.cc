@@ -1,8 +1,5 @@
 #include "index/group_articles.h"
 
-#include <algorithm>
-#include <cstring>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,29 +21,25 @@ constexpr std::string_view kScratchNotCreated =
     "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
 
 constexpr size_t kRecord = ArticleRecord::kSize;
-// Records waiting for their group's run in the regrouped file share this much
-// room: more makes fewer and larger writes, but the memory must stay small.
-constexpr size_t kPendingBytes = 3 * 1024 * 1024;
 
 struct Group {
-  std::string name;
+  std::string_view name;  // as it lies in the group's first record
   uint32_t count = 0;
-  int64_t first = 0;    // byte offset of the group's run in the regrouped file
-  uint32_t written = 0;  // records of the run already in the file
-  uint32_t pending = 0;  // records waiting in the group's slot
+  uint32_t placed = 0;  // records put in the group's run so far
+  int64_t first = 0;    // byte offset of the run in the regrouped file
 };
 
-// Pass over the index in log order, calling `each` with every record's bytes
-// where they lie in the file's buffer.
-template <typename Each>
-void for_each_record(File& index, Each each) {
-  index.seek(0);
-  for (uint32_t i = 0; i < article_count; ++i) {
-    std::string_view bytes = index.window(kRecord);
-    if (bytes.size() < kRecord) break;
-    each(reinterpret_cast<const unsigned char*>(bytes.data()));
-    index.skip(kRecord);
+// The grouping pass cannot go on: the scanner's records go where they always
+// were, in the article index file, before the program ends with `message`. When
+// even that file cannot take them the disk is full, and the end is the scanner's
+// own, which leaves no file but the article index.
+[[noreturn]] void end_with_records_kept(const ScannedArticles& articles, File& index, std::string_view message) {
+  if (!write_in_log_order(articles, index) || !index.close()) {
+    remove_file(kGroupListFile);
+    remove_file(kScratchIndexFile);
+    fatal_end(kIndexNotCreated);
   }
+  fatal_end(message);
 }
 
 // Copies the regrouped records over the old index, for a directory that takes no
@@ -65,33 +58,30 @@ void copy_over(const char* from, const char* to) {
 
 }  // namespace
 
-void group_articles() {
+void group_articles(const ScannedArticles& articles) {
   File index;
   if (!index.open(kArticleIndexFile, "r+b")) fatal_end(kIndexNotOpened);
   File list;
-  if (!list.open(kGroupListFile, "wb")) fatal_end(kGroupListNotOpened);
+  if (!list.open(kGroupListFile, "wb")) end_with_records_kept(articles, index, kGroupListNotOpened);
   File scratch;
-  if (!scratch.open(kScratchIndexFile, "wb")) fatal_end(kScratchNotCreated);
+  if (!scratch.open(kScratchIndexFile, "wb")) end_with_records_kept(articles, index, kScratchNotCreated);
 
-  // First pass: the groups in the order of their first article, and each
-  // record's group. Names compare byte for byte.
-  std::deque<Group> groups;  // stays in place as it grows, so names can key the map
+  // The groups in the order of their first article, and each record's group.
+  // Names compare byte for byte.
+  std::vector<Group> groups;
   std::vector<uint32_t> group_of;
-  group_of.reserve(article_count);
+  group_of.reserve(articles.count);
   std::unordered_map<std::string_view, uint32_t> by_name;
-  for_each_record(index, [&](const unsigned char* record) {
-    std::string_view name = article_group(record);
-    auto found = by_name.find(name);
-    uint32_t g;
-    if (found != by_name.end()) {
-      g = found->second;
-    } else {
-      g = static_cast<uint32_t>(groups.size());
-      groups.push_back(Group{std::string(name)});
-      by_name.emplace(groups.back().name, g);
+  uint32_t last = UINT32_MAX;  // neighbours often share their group
+  articles.for_each([&](const ArticleBytes& record) {
+    std::string_view name = article_group(record.data());
+    if (last == UINT32_MAX || groups[last].name != name) {
+      auto [found, added] = by_name.try_emplace(name, static_cast<uint32_t>(groups.size()));
+      if (added) groups.push_back(Group{name});
+      last = found->second;
     }
-    ++groups[g].count;
-    group_of.push_back(g);
+    ++groups[last].count;
+    group_of.push_back(last);
   });
   int64_t offset = 0;
   for (Group& group : groups) {
@@ -99,53 +89,32 @@ void group_articles() {
     offset += static_cast<int64_t>(group.count) * kRecord;
   }
 
-  scratch.reserve(offset);
-  // Second pass: each record into its group's run. Records gather in a slot per
-  // group and go out a slot at a time, so the writes stay few and large.
-  // With very many groups a slot would hold a single record: write it at once.
-  size_t slot_records = kPendingBytes / kRecord / (groups.empty() ? 1 : groups.size());
-  // No slot needs more room than the biggest group has records: a small index
-  // takes a small buffer.
-  uint32_t biggest = 0;
-  for (const Group& group : groups) biggest = std::max(biggest, group.count);
-  slot_records = std::min<size_t>(slot_records, biggest);
-  if (slot_records < 2) slot_records = 0;
-  std::vector<unsigned char> pending(groups.size() * slot_records * kRecord);
-  auto write_slot = [&](uint32_t g) {
-    Group& group = groups[g];
-    scratch.seek(group.first + static_cast<int64_t>(group.written) * kRecord);
-    scratch.write(&pending[g * slot_records * kRecord], group.pending * kRecord);
-    group.written += group.pending;
-    group.pending = 0;
-  };
+  // Every record in its place in the regrouped file, then the file in one go.
+  std::vector<std::string_view> pieces(articles.count);
   uint32_t i = 0;
-  for_each_record(index, [&](const unsigned char* record) {
-    uint32_t g = group_of[i++];
-    Group& group = groups[g];
-    if (slot_records == 0) {
-      scratch.seek(group.first + static_cast<int64_t>(group.written++) * kRecord);
-      scratch.write(record, kRecord);
-      return;
-    }
-    std::memcpy(&pending[(g * slot_records + group.pending) * kRecord], record, kRecord);
-    if (++group.pending == slot_records) write_slot(g);
+  articles.for_each([&](const ArticleBytes& record) {
+    Group& group = groups[group_of[i++]];
+    size_t at = static_cast<size_t>(group.first / static_cast<int64_t>(kRecord)) + group.placed++;
+    pieces[at] = std::string_view(reinterpret_cast<const char*>(record.data()), kRecord);
   });
-  for (uint32_t g = 0; g < groups.size(); ++g) {
-    if (groups[g].pending != 0) write_slot(g);
-  }
+  scratch.reserve(offset);
+  scratch.write_pieces(pieces.data(), pieces.size());
 
+  std::vector<unsigned char> list_bytes;
+  list_bytes.reserve(groups.size() * GroupRecord::kSize);
   for (const Group& group : groups) {
     GroupRecord record;
-    record.name = group.name;
+    record.name = std::string(group.name);
     record.count = static_cast<uint16_t>(group.count);
     record.first = static_cast<int32_t>(group.first);
     GroupBytes bytes = encode(record);
-    list.write(bytes.data(), bytes.size());
+    list_bytes.insert(list_bytes.end(), bytes.begin(), bytes.end());
   }
+  list.write(list_bytes.data(), list_bytes.size());
+  // A file the disk did not take whole would show records that are not there.
+  if (!list.close()) end_with_records_kept(articles, index, kGroupListNotOpened);
+  if (!scratch.close()) end_with_records_kept(articles, index, kScratchNotCreated);
   index.close();
-  // As in the scanner: a file the disk did not take whole ends the program.
-  if (!list.close()) fatal_end(kGroupListNotOpened);
-  if (!scratch.close()) fatal_end(kScratchNotCreated);
   // The scanner ends the program when it records nothing, so there is a group.
   last_group_index = static_cast<uint16_t>(groups.size() - 1);
   remove_file(kArticleIndexFile);

@@ -14,15 +14,18 @@
 #include "index/group_record.h"
 #include "index/scan_log.h"
 #include "platform/console.h"
+#include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Writes an index file as the scanner would, one record per group name.
-void write_index(const std::vector<std::string>& groups) {
-  std::string bytes;
+// Records as the scanner would make them, one per group name, and the empty
+// article index file it leaves for the grouping pass.
+ScannedArticles scanned(const std::vector<std::string>& groups) {
+  ScannedArticles articles;
+  articles.runs.emplace_back();
   for (size_t i = 0; i < groups.size(); ++i) {
     ArticleRecord r;
     r.live = 1;
@@ -32,14 +35,17 @@ void write_index(const std::vector<std::string>& groups) {
     r.subject = "article " + std::to_string(i);
     r.offset = static_cast<int32_t>(1000 * i);
     r.lines = 5;
-    ArticleBytes b = encode(r);
-    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    // Runs of unequal length, as the scanner's chunks give them.
+    if (articles.runs.back().size() == 1 + articles.runs.size() % 7) articles.runs.emplace_back();
+    articles.runs.back().push_back(encode(r));
   }
-  write_bytes("zeb_temp.idx", bytes);
+  articles.count = static_cast<uint32_t>(groups.size());
+  write_bytes("zeb_temp.idx", "");
   article_count = static_cast<uint16_t>(groups.size());
+  return articles;
 }
 
-std::vector<ArticleRecord> articles() {
+std::vector<ArticleRecord> regrouped() {
   std::string bytes = read_bytes("zeb_temp.idx");
   std::vector<ArticleRecord> out;
   for (size_t at = 0; at < bytes.size(); at += ArticleRecord::kSize) {
@@ -69,13 +75,13 @@ std::vector<Group> groups() {
 
 TEST(GroupArticles, GathersEachGroupInTheOrderOfItsFirstArticle) {
   ScratchDir dir;
-  write_index({"A", "B", "A", "C", "B"});
-  std::string before = read_bytes("zeb_temp.idx");
-  group_articles();
+  ScannedArticles articles = scanned({"A", "B", "A", "C", "B"});
+  std::string before = record_bytes(articles);
+  group_articles(articles);
   EXPECT_EQ(groups(), (std::vector<Group>{{"A", 2, 0}, {"B", 2, 788}, {"C", 1, 1576}}));
   EXPECT_EQ(last_group_index, 2);
   std::vector<uint16_t> seqs;
-  for (const ArticleRecord& r : articles()) seqs.push_back(r.seq);
+  for (const ArticleRecord& r : regrouped()) seqs.push_back(r.seq);
   EXPECT_EQ(seqs, (std::vector<uint16_t>{0, 2, 1, 4, 3}));
   // The records themselves are unchanged, live mark included.
   std::string after = read_bytes("zeb_temp.idx");
@@ -86,8 +92,7 @@ TEST(GroupArticles, GathersEachGroupInTheOrderOfItsFirstArticle) {
 
 TEST(GroupArticles, NamesCompareByteForByte) {
   ScratchDir dir;
-  write_index({"fj.rec", "FJ.REC", "fj.rec.rail", "", "fj.rec", "", "fj.re"});
-  group_articles();
+  group_articles(scanned({"fj.rec", "FJ.REC", "fj.rec.rail", "", "fj.rec", "", "fj.re"}));
   EXPECT_EQ(groups(), (std::vector<Group>{{"fj.rec", 2, 0},
                                           {"FJ.REC", 1, 788},
                                           {"fj.rec.rail", 1, 1182},
@@ -98,10 +103,9 @@ TEST(GroupArticles, NamesCompareByteForByte) {
 
 TEST(GroupArticles, OneGroupKeepsTheFileAsItWas) {
   ScratchDir dir;
-  write_index(std::vector<std::string>(30, "fj.only"));
-  std::string before = read_bytes("zeb_temp.idx");
-  group_articles();
-  EXPECT_EQ(read_bytes("zeb_temp.idx"), before);
+  ScannedArticles articles = scanned(std::vector<std::string>(30, "fj.only"));
+  group_articles(articles);
+  EXPECT_EQ(read_bytes("zeb_temp.idx"), record_bytes(articles));
   EXPECT_EQ(groups(), (std::vector<Group>{{"fj.only", 30, 0}}));
   EXPECT_EQ(last_group_index, 0);
 }
@@ -111,12 +115,11 @@ TEST(GroupArticles, ManyInterleavedGroups) {
   ScratchDir dir;
   std::vector<std::string> names;
   for (int i = 0; i < 40000; ++i) names.push_back(i % 3 == 0 ? "big" : "g" + std::to_string(i % 12000));
-  write_index(names);
-  group_articles();
+  group_articles(scanned(names));
   std::vector<Group> list = groups();
   ASSERT_EQ(list.size(), std::set<std::string>(names.begin(), names.end()).size());
   EXPECT_EQ(list[0], (Group{"big", 13334, 0}));
-  std::vector<ArticleRecord> r = articles();
+  std::vector<ArticleRecord> r = regrouped();
   ASSERT_EQ(r.size(), names.size());
   size_t at = 0;
   for (const Group& g : list) {
@@ -132,47 +135,51 @@ TEST(GroupArticles, ManyInterleavedGroups) {
 
 TEST(GroupArticles, CountsOfMoreThan32767AreUnsigned) {
   ScratchDir dir;
-  write_index(std::vector<std::string>(40000, "huge"));
-  group_articles();
+  group_articles(scanned(std::vector<std::string>(40000, "huge")));
   EXPECT_EQ(groups(), (std::vector<Group>{{"huge", 40000, 0}}));
 }
 
 // Runs the pass in a child process with the console going to a file, and gives
 // what the console showed.
-std::string failing_pass_output() {
+std::string failing_pass_output(const ScannedArticles& articles) {
   EXPECT_EXIT(
       {
         int fd = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         setenv("LC_ALL", "C", 1);  // the messages' own bytes, unconverted
         console_init(-1, fd);
-        group_articles();
+        group_articles(articles);
         std::exit(0);
       },
       testing::ExitedWithCode(1), "");
   return read_bytes("console.out");
 }
 
+// Wherever the pass fails, the scanner's records are left in the article index
+// file, in log order, for the user to see.
 TEST(GroupArticlesDeathTest, EachFileThatCannotBeOpenedEndsTheProgram) {
   ScratchDir dir;
+  ScannedArticles articles = scanned({"A", "B", "A"});
+  const std::string index = record_bytes(articles);
+  fs::remove("zeb_temp.idx");
   // "idx_fpファイルがオープンできません"
-  EXPECT_EQ(failing_pass_output(),
+  EXPECT_EQ(failing_pass_output(articles),
             "idx_fp\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
   EXPECT_FALSE(fs::exists("ng_list.idx"));
 
-  write_index({"A", "B"});
-  std::string index = read_bytes("zeb_temp.idx");
+  write_bytes("zeb_temp.idx", "");
   fs::create_directory("ng_list.idx");
   // "テンポラリーファイルがオープンできません"
-  EXPECT_EQ(failing_pass_output(),
+  EXPECT_EQ(failing_pass_output(articles),
             "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93"
             "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
   EXPECT_EQ(read_bytes("zeb_temp.idx"), index);
   EXPECT_FALSE(fs::exists("temp.idx"));
 
+  write_bytes("zeb_temp.idx", "");
   fs::remove("ng_list.idx");
   fs::create_directory("temp.idx");
   // "テンポラリファイルがオープンできません": no long-vowel mark
-  EXPECT_EQ(failing_pass_output(),
+  EXPECT_EQ(failing_pass_output(articles),
             "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93"
             "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
   EXPECT_EQ(read_bytes("zeb_temp.idx"), index);

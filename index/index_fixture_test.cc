@@ -27,8 +27,7 @@ TEST_P(IndexFixture, GivesTheSameIndexFilesByteForByte) {
   fs::path old = fs::current_path();
   fs::current_path(work);
   std::string name = GetParam();
-  scan_log((fixtures / (name + ".log")).string());
-  group_articles();
+  group_articles(scan_log((fixtures / (name + ".log")).string()));
   std::string articles = slurp(work / "zeb_temp.idx");
   std::string groups = slurp(work / "ng_list.idx");
   bool scratch_left = fs::exists(work / "temp.idx");

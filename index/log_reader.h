@@ -14,7 +14,8 @@
 
 class LogReader {
  public:
-  explicit LogReader(File& log) : log_(log) {}
+  // Reads from the file's position on.
+  explicit LogReader(File& log) : log_(log), window_at_(log.tell()) {}
   LogReader(const LogReader&) = delete;
   LogReader& operator=(const LogReader&) = delete;
 

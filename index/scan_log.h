@@ -1,13 +1,22 @@
-// The scanner reads the log once and writes one ArticleRecord per article, in log
-// order, into the article index file.
+// The scanner reads the log once and makes one ArticleRecord per article, in log
+// order, kept in memory for the grouping pass. It creates the article index file,
+// which the grouping pass fills.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "index/scan_chunks.h"
+#include "index/scanned_articles.h"
 
 inline constexpr const char* kArticleIndexFile = "zeb_temp.idx";
 
-// The number of records the scanner wrote; read by the grouping pass.
+// "indexファイルがオープンできません\n"
+inline constexpr std::string_view kIndexNotCreated =
+    "index\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
+
+// The number of records the scanner made; read by the grouping pass.
 extern uint16_t article_count;
 // The log holds more than the index can address, and the scanner has said so:
 // the user is to read that before the first screen.
@@ -15,5 +24,6 @@ extern bool log_partly_indexed;
 
 // Ends the program through the fatal path when the log cannot be opened, the
 // index file cannot be created, or no article is recorded. `log_cut` says that
-// the log was copied only up to what the index addresses.
-void scan_log(const std::string& log_path, bool log_cut = false);
+// the log was copied only up to what the index addresses. `plan` is for the
+// tests: how the log is cut up among the cores.
+ScannedArticles scan_log(const std::string& log_path, bool log_cut = false, const ScanPlan& plan = {});

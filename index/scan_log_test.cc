@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "index/article_record.h"
+#include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -22,13 +23,7 @@ std::vector<ArticleRecord> scan(std::string text, bool lf = false) {
     text = crlf;
   }
   write_bytes("log.txt", text);
-  scan_log("log.txt");
-  std::string bytes = read_bytes("zeb_temp.idx");
-  EXPECT_EQ(bytes.size() % ArticleRecord::kSize, 0u);
-  std::vector<ArticleRecord> records;
-  for (size_t at = 0; at + ArticleRecord::kSize <= bytes.size(); at += ArticleRecord::kSize) {
-    records.push_back(decode_article(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
-  }
+  std::vector<ArticleRecord> records = scanned_records("log.txt");
   EXPECT_EQ(article_count, records.size());
   return records;
 }
@@ -54,7 +49,7 @@ TEST(ScanLog, WritesTheRecordByteForByte) {
               "Message-Id:   <m@b>\r\n"
               "---\r\n"
               "body\r\n");
-  scan_log("log.txt");
+  ScannedArticles scanned = scan_log("log.txt");
   ArticleBytes want{};
   auto put = [&](size_t at, std::string_view text) { text.copy(reinterpret_cast<char*>(&want[at]), text.size()); };
   want[0] = 1;                       // live
@@ -66,7 +61,7 @@ TEST(ScanLog, WritesTheRecordByteForByte) {
   put(306, "<m@b>");
   want[386] = 10;                    // offset: after "preamble\r\n"
   want[390] = 6;                     // lines
-  std::string bytes = read_bytes("zeb_temp.idx");
+  std::string bytes = record_bytes(scanned);
   ASSERT_EQ(bytes.size(), want.size());
   EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(want.data()), want.size()));
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 
@@ -241,6 +242,55 @@ bool File::write(const void* data, size_t n) {
     p = lf + 1;
   }
   return true;
+}
+
+bool File::write_pieces(const std::string_view* pieces, size_t n) {
+  if (fd_ < 0 || failed_) return false;
+  if (text_) {
+    for (size_t i = 0; i < n; ++i) {
+      if (!write(pieces[i])) return false;
+    }
+    return true;
+  }
+  int64_t at = tell();
+  if (!flush()) return false;
+  state_ = State::writing;
+  base_ = at;
+  constexpr size_t kBatch = 1024;  // IOV_MAX on Linux
+  iovec batch[kBatch];
+  size_t next = 0;
+  while (next < n && !failed_) {
+    size_t count = 0;
+    size_t bytes = 0;
+    for (; next < n && count < kBatch; ++next) {
+      if (pieces[next].empty()) continue;
+      batch[count++] = {const_cast<char*>(pieces[next].data()), pieces[next].size()};
+      bytes += pieces[next].size();
+    }
+    iovec* first = batch;
+    while (bytes > 0) {
+      ssize_t done = pwritev(fd_, first, static_cast<int>(count), base_);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) {
+        failed_ = true;
+        break;
+      }
+      base_ += done;
+      bytes -= static_cast<size_t>(done);
+      // A short write: go on from the first byte not written.
+      size_t left = static_cast<size_t>(done);
+      while (count > 0 && left >= first->iov_len) {
+        left -= first->iov_len;
+        ++first;
+        --count;
+      }
+      if (count > 0) {
+        first->iov_base = static_cast<char*>(first->iov_base) + left;
+        first->iov_len -= left;
+      }
+    }
+  }
+  return !failed_;
 }
 
 // Appends bytes as they stand to the write buffer, writing it out when full.

@@ -48,6 +48,9 @@ class File {
   // False once a write has failed; a failed write stays failed until close.
   bool write(const void* data, size_t n);
   bool write(std::string_view text) { return write(text.data(), text.size()); }
+  // Writes the pieces one after another, handing the system many at once: for a
+  // binary file made of records gathered from all over memory.
+  bool write_pieces(const std::string_view* pieces, size_t n);
 
   int64_t tell() const;
   bool seek(int64_t offset);

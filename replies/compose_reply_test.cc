@@ -12,6 +12,7 @@
 #include "platform/file.h"
 #include "settings/settings.h"
 #include "tests/log_builder.h"
+#include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -35,10 +36,7 @@ TEST_F(ComposeReply, PutsTheLogWhereItFoundIt) {
   second.number = 2;
   second.body = {"three"};
   write_bytes("log.txt", log_text({first, second}));
-  scan_log("log.txt");
-  std::string index = read_bytes(kArticleIndexFile);
-  ArticleRecord answered =
-      decode_article(reinterpret_cast<const unsigned char*>(index.data()) + ArticleRecord::kSize);
+  ArticleRecord answered = scanned_records("log.txt").at(1);
 
   struct Case {
     const char* what;

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "settings/settings.h"
 #include "tests/log_builder.h"
+#include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -29,13 +30,7 @@ class QuoteWriter : public testing::Test {
 
   std::vector<ArticleRecord> scan(const std::string& log_bytes) {
     write_bytes("log.txt", log_bytes);
-    scan_log("log.txt");
-    std::string bytes = read_bytes(kArticleIndexFile);
-    std::vector<ArticleRecord> records;
-    for (size_t at = 0; at + ArticleRecord::kSize <= bytes.size(); at += ArticleRecord::kSize) {
-      records.push_back(decode_article(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
-    }
-    return records;
+    return scanned_records("log.txt");
   }
 
   // The reply file's bytes after quoting `article` from the log as it now lies.

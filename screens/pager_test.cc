@@ -17,6 +17,7 @@
 #include "platform/file.h"
 #include "settings/settings.h"
 #include "tests/log_builder.h"
+#include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
 #include "text/sjis.h"
 
@@ -128,13 +129,7 @@ Rows trimmed(Rows rows) {
 }
 
 std::vector<ArticleRecord> index_of(const std::string& log_path) {
-  scan_log(log_path);
-  std::string bytes = read_bytes("zeb_temp.idx");
-  std::vector<ArticleRecord> records;
-  for (size_t at = 0; at < bytes.size(); at += ArticleRecord::kSize) {
-    records.push_back(decode_article(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
-  }
-  return records;
+  return scanned_records(log_path);
 }
 
 void expect_every_article_whole(const std::string& log_path, int16_t rows) {

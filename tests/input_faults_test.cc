@@ -289,7 +289,6 @@ TEST(InputFaults, IndexFilesThatCannotBeWritten) {
     std::string message;
   };
   const Case cases[] = {
-      {"zeb_temp.idx", sjis("indexファイルがオープンできません\n")},
       {"ng_list.idx", sjis("テンポラリーファイルがオープンできません\n")},
       {"temp.idx", sjis("テンポラリファイルがオープンできません\n")},
   };
@@ -300,6 +299,18 @@ TEST(InputFaults, IndexFilesThatCannotBeWritten) {
     ProgramRun run = run_zeb({"news.log"}, "\r");
     EXPECT_EQ(run.status, 1) << c.file;
     EXPECT_EQ(run.output, kBanner + scanning() + c.message) << c.file;
+    // The scanner's records, kept where the user looks for them.
+    EXPECT_EQ(fs::file_size(dir / "zeb_temp.idx"), 3 * 394u) << c.file;
+  }
+  {
+    // The article index is written under another name and then takes its own:
+    // a link of that name is replaced, never written through.
+    ScratchDir dir;
+    write_bytes(dir / "news.log", kTwoGroups);
+    fs::create_symlink("/dev/full", dir / "zeb_temp.idx");
+    ProgramRun run = run_zeb({"news.log"}, "q");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_FALSE(any_index_file(dir.path()));
   }
   // A file size limit stops the article index after its first record.
   ScratchDir dir;

@@ -1,0 +1,240 @@
+#include "index/scan_chunks.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "index/record_bytes.h"
+#include "index/scan_range.h"
+#include "platform/console.h"
+#include "platform/file.h"
+
+namespace {
+
+// Big enough that a chunk's first line and its end cost nothing beside it, small
+// enough that the cores share the work evenly.
+constexpr int64_t kChunkBytes = int64_t{1} << 20;
+constexpr std::string_view kLineOfBodyEnd = "\n=== ";
+
+struct Chunk {
+  bool scanned = false;
+  bool empty = false;  // no line of the chunk begins with "=== "
+  int64_t until = kNoLimit;
+  RangeScan scan;
+};
+
+// The first place in [from, to) where a line begins with "=== ", or -1. Raw bytes:
+// a line that text mode would read so only after dropping a CR is not found, and
+// the join then scans that stretch again.
+int64_t first_body_end(File& log, int64_t from, int64_t to) {
+  if (from >= to) return -1;
+  if (from == 0) {
+    log.seek(0);
+    std::string_view w = log.window(4);
+    if (w.substr(0, 4) == kLineOfBodyEnd.substr(1)) return 0;
+    from = 1;
+  }
+  constexpr size_t kWant = 64 * 1024;
+  int64_t at = from - 1;  // the line feed before the line
+  log.seek(at);
+  while (at + 1 < to) {
+    std::string_view w = log.window(kWant);
+    if (w.size() < kLineOfBodyEnd.size()) return -1;
+    size_t span = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(w.size()), to - at + 4));
+    const void* hit = memmem(w.data(), span, kLineOfBodyEnd.data(), kLineOfBodyEnd.size());
+    if (hit) {
+      int64_t line = at + (static_cast<const char*>(hit) - w.data()) + 1;
+      return line < to ? line : -1;
+    }
+    if (w.size() < kWant) return -1;  // the end of the file
+    size_t step = w.size() - (kLineOfBodyEnd.size() - 1);
+    log.skip(step);
+    at += static_cast<int64_t>(step);
+  }
+  return -1;
+}
+
+int64_t file_size(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+unsigned cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  int n = CPU_COUNT(&set);
+  return n > 0 ? static_cast<unsigned>(n) : 1;
+}
+
+void check_signals() { console_check_signals(); }
+
+class ChunkScan {
+ public:
+  ChunkScan(const std::string& path, File& log, int64_t size, int64_t chunk_bytes)
+      : path_(path), log_(log), size_(size), chunk_bytes_(chunk_bytes) {
+    int64_t reach = std::min(size, kMaxOffset + 1);
+    chunks_.resize(reach > 0 ? static_cast<size_t>((reach - 1) / chunk_bytes + 1) : 1);
+  }
+
+  size_t chunks() const { return chunks_.size(); }
+
+  // Takes chunks in log order until none is left; `on_this_thread` for the
+  // thread that also checks the signals.
+  void work(File& log, bool on_this_thread) {
+    for (;;) {
+      size_t k = next_.fetch_add(1, std::memory_order_relaxed);
+      if (k >= chunks_.size() || cancel_.load(std::memory_order_relaxed) || budget_.spent()) return;
+      scan_chunk(log, k, on_this_thread);
+    }
+  }
+
+  void work_elsewhere() {
+    File log;
+    if (log.open(path_, "r")) work(log, false);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++finished_;
+    done_.notify_all();
+  }
+
+  // Waits for `others` threads, checking the signals meanwhile.
+  void wait_for(unsigned others) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (finished_ < others) {
+      done_.wait_for(lock, std::chrono::milliseconds(10));
+      lock.unlock();
+      check_signals();
+      lock.lock();
+    }
+  }
+
+  void cancel() { cancel_.store(true); }
+
+  // The chunks joined in log order, each scanned again where the one before did
+  // not end at its beginning.
+  ChunkedScan join() {
+    ChunkedScan out;
+    int64_t place = 0;
+    for (size_t k = 0; k < chunks_.size(); ++k) {
+      Chunk& chunk = chunks_[k];
+      if (chunk.empty) continue;
+      if (!chunk.scanned || chunk.scan.how == RangeEnd::cancelled) return finish_from(place, k, out);
+      if (chunk.scan.from != place) {
+        budget_.give_back(chunk.scan.count);
+        chunk.scan = RangeScan{};
+        chunk.scan = scan_range(log_, place, chunk.until, budget_, cancel_, check_signals);
+      }
+      RangeScan& scan = chunk.scan;
+      take(scan, out);
+      switch (scan.how) {
+        case RangeEnd::until:
+          place = scan.end;
+          continue;
+        case RangeEnd::end_of_log:
+          return out;
+        case RangeEnd::beyond:
+          out.partly = true;
+          return out;
+        case RangeEnd::budget:
+        case RangeEnd::cancelled:
+          if (out.articles.count == kMaxArticles) {
+            out.partly = true;
+            return out;
+          }
+          return finish_from(scan.end, k + 1, out);
+      }
+    }
+    return out;
+  }
+
+ private:
+  void scan_chunk(File& log, size_t k, bool on_this_thread) {
+    Chunk& chunk = chunks_[k];
+    int64_t begin = static_cast<int64_t>(k) * chunk_bytes_;
+    int64_t next = begin + chunk_bytes_;
+    int64_t from = k == 0 ? 0 : first_body_end(log, begin, std::min(next, size_));
+    if (from < 0) {
+      chunk.empty = true;
+      return;
+    }
+    if (k + 1 < chunks_.size()) {
+      int64_t until = first_body_end(log, next, size_);
+      chunk.until = until < 0 ? kNoLimit : until;
+    }
+    chunk.scan = scan_range(log, from, chunk.until, budget_, cancel_, on_this_thread ? check_signals : nullptr);
+    chunk.scanned = true;
+  }
+
+  void take(RangeScan& scan, ChunkedScan& out) {
+    for (std::vector<ArticleBytes>& run : scan.runs) {
+      for (ArticleBytes& record : run) {
+        put_u16(&record[ArticleRecord::kSeqAt], static_cast<uint16_t>(out.articles.count++));
+      }
+      out.articles.runs.push_back(std::move(run));
+    }
+    scan.runs.clear();
+  }
+
+  // The rest of the log on this thread alone, from `place`, where the chunks from
+  // `k` on are of no use.
+  ChunkedScan finish_from(int64_t place, size_t k, ChunkedScan& out) {
+    for (; k < chunks_.size(); ++k) {
+      budget_.give_back(chunks_[k].scan.count);
+      chunks_[k].scan = RangeScan{};
+    }
+    RangeScan scan = scan_range(log_, place, kNoLimit, budget_, cancel_, check_signals);
+    take(scan, out);
+    out.partly = scan.how == RangeEnd::beyond || scan.how == RangeEnd::budget;
+    return std::move(out);
+  }
+
+  const std::string& path_;
+  File& log_;
+  const int64_t size_;
+  const int64_t chunk_bytes_;
+  std::vector<Chunk> chunks_;
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> cancel_{false};
+  RecordBudget budget_{kMaxArticles};
+  std::mutex mutex_;
+  std::condition_variable done_;
+  unsigned finished_ = 0;
+};
+
+}  // namespace
+
+ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan) {
+  int64_t chunk_bytes = plan.chunk_bytes > 0 ? plan.chunk_bytes : kChunkBytes;
+  unsigned threads = plan.threads > 0 ? plan.threads : cores();
+  ChunkScan scan(path, log, file_size(path), threads > 1 ? chunk_bytes : kNoLimit);
+  unsigned others = static_cast<unsigned>(std::min<size_t>(threads, scan.chunks())) - 1;
+
+  // The other threads take no signal: this one checks them.
+  sigset_t all, before;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  std::vector<std::thread> helpers;
+  for (unsigned i = 0; i < others; ++i) helpers.emplace_back([&scan] { scan.work_elsewhere(); });
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+  try {
+    scan.work(log, true);
+    scan.wait_for(others);
+  } catch (...) {
+    scan.cancel();
+    for (std::thread& helper : helpers) helper.join();
+    throw;
+  }
+  for (std::thread& helper : helpers) helper.join();
+  return scan.join();
+}

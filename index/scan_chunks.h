@@ -1,0 +1,30 @@
+// The log scanned on every core: cut into chunks, each scanned from its first line
+// that begins with "=== " as if the main loop began there, and the chunks joined
+// in log order where each one's scan ends where the next one's began. Where they
+// do not meet (a header block without "---" runs over the cut, say), the chunk is
+// scanned again from where the one before it really ended, so the records are
+// exactly those of one scan from the start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "index/scanned_articles.h"
+
+class File;
+
+struct ScanPlan {
+  int64_t chunk_bytes = 0;  // 0: the default size
+  unsigned threads = 0;     // 0: one for each core zeb may run on
+};
+
+struct ChunkedScan {
+  ScannedArticles articles;  // seq set, at most 65,535
+  bool partly = false;       // an article past the last one the index can hold
+};
+
+// `log` is the log, open in text mode, for the parts scanned on this thread;
+// each other thread opens `path` for itself. Signals are checked on this thread
+// only, after each article it records: a terminating one ends the scan on every
+// thread and goes on up as EndRequest.
+ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan);

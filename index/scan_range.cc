@@ -1,0 +1,104 @@
+#include "index/scan_range.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "index/log_lines.h"
+#include "index/log_reader.h"
+#include "index/record_bytes.h"
+#include "platform/file.h"
+
+namespace {
+
+constexpr int kMaxLines = 32767;
+// Records of one stretch gather in runs of this many, so that none is ever moved.
+constexpr size_t kRunRecords = 4096;
+
+// The header block after the separator: the texts it names go into the record.
+// False when a cancel marker drops the article.
+bool read_header(LogReader& reader, ArticleBytes& record, int& lines) {
+  std::string_view line;
+  bool taken[4] = {};  // a header met again replaces the text of the one before
+  while (reader.next_line(line)) {
+    ++lines;
+    if (is_cancel_marker(line)) return false;
+    if (ends_header(line)) break;
+    std::string_view text;
+    size_t at = 0, size = 0;
+    Header header = header_field(line, text);
+    switch (header) {
+      case Header::subject: at = ArticleRecord::kSubjectAt; size = ArticleRecord::kSubjectSize; break;
+      case Header::message_id: at = ArticleRecord::kMessageIdAt; size = ArticleRecord::kMessageIdSize; break;
+      case Header::from:
+        at = ArticleRecord::kFromAt;
+        size = ArticleRecord::kFromSize;
+        if (taken[static_cast<int>(header)]) {
+          std::memset(&record[ArticleRecord::kAddressAt], 0, ArticleRecord::kAddressSize);
+        }
+        put_text(&record[ArticleRecord::kAddressAt], ArticleRecord::kAddressSize, take_address(text));
+        break;
+      case Header::none: break;
+    }
+    if (size != 0) {
+      if (taken[static_cast<int>(header)]) std::memset(&record[at], 0, size);
+      taken[static_cast<int>(header)] = true;
+      put_text(&record[at], size, text);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+RangeScan scan_range(File& log, int64_t from, int64_t until, RecordBudget& budget,
+                     const std::atomic<bool>& cancel, void (*on_article)()) {
+  RangeScan scan;
+  scan.from = from;
+  log.seek(from);
+  LogReader reader(log);
+  std::string_view line;
+  for (;;) {
+    int64_t start = reader.tell();
+    if (start >= until) {
+      scan.end = start;
+      scan.how = RangeEnd::until;
+      return scan;
+    }
+    if (!reader.next_line(line)) break;
+    if (!is_separator(line)) continue;
+
+    ArticleBytes record{};
+    Separator separator = parse_separator(line);
+    put_u16(&record[ArticleRecord::kLiveAt], 1);
+    put_u16(&record[ArticleRecord::kNumberAt], static_cast<uint16_t>(separator.number));
+    put_text(&record[ArticleRecord::kGroupAt], ArticleRecord::kGroupSize, separator.group);
+    int lines = 1;
+    if (!read_header(reader, record, lines)) continue;
+    lines += reader.count_body();
+
+    scan.end = start;
+    if (start > kMaxOffset) {
+      scan.how = RangeEnd::beyond;
+      return scan;
+    }
+    if (cancel.load(std::memory_order_relaxed)) {
+      scan.how = RangeEnd::cancelled;
+      return scan;
+    }
+    if (!budget.take()) {
+      scan.how = RangeEnd::budget;
+      return scan;
+    }
+    put_u32(&record[ArticleRecord::kOffsetAt], static_cast<uint32_t>(start));
+    put_u16(&record[ArticleRecord::kLinesAt], static_cast<uint16_t>(lines > kMaxLines ? kMaxLines : lines));
+    if (scan.runs.empty() || scan.runs.back().size() == kRunRecords) {
+      scan.runs.emplace_back().reserve(kRunRecords);
+    }
+    scan.runs.back().push_back(record);
+    ++scan.count;
+    if (on_article) on_article();
+  }
+  scan.end = reader.tell();
+  scan.how = RangeEnd::end_of_log;
+  return scan;
+}

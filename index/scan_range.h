@@ -1,0 +1,58 @@
+// The scanner's main loop over one stretch of the log. It begins at a place where
+// the loop looks for a separator line and goes on to the first place at or after
+// `until` where it looks for one again, so that stretches scanned apart can be
+// joined where one's end meets the next one's beginning: from there on both read
+// the same lines the same way.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "index/article_record.h"
+
+class File;
+
+// The index holds at most this many articles; more are never kept in memory.
+inline constexpr uint32_t kMaxArticles = 65535;
+// Articles whose separator lies beyond this offset cannot be addressed.
+inline constexpr int64_t kMaxOffset = INT32_MAX;
+inline constexpr int64_t kNoLimit = INT64_MAX;
+
+// The records that the scans running together may still keep, so that memory
+// stays bounded however long the log.
+class RecordBudget {
+ public:
+  explicit RecordBudget(int64_t records) : left_(records) {}
+  bool take() {
+    if (left_.fetch_sub(1, std::memory_order_relaxed) > 0) return true;
+    left_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  void give_back(int64_t records) { left_.fetch_add(records, std::memory_order_relaxed); }
+  bool spent() const { return left_.load(std::memory_order_relaxed) <= 0; }
+
+ private:
+  std::atomic<int64_t> left_;
+};
+
+enum class RangeEnd {
+  until,        // the loop began again at `end`, at or after `until`
+  end_of_log,   // the log ended (or a 0x1A byte ended it)
+  beyond,       // an article begins past kMaxOffset, at `end`
+  budget,       // the budget was spent before the article at `end` could be kept
+  cancelled,
+};
+
+struct RangeScan {
+  int64_t from = 0;
+  int64_t end = 0;
+  RangeEnd how = RangeEnd::end_of_log;
+  std::vector<std::vector<ArticleBytes>> runs;  // seq not yet set
+  uint32_t count = 0;
+};
+
+// Scans from `from`, where the main loop is to begin. `on_article` runs after
+// each article, for the signal checks of the thread that can take them.
+RangeScan scan_range(File& log, int64_t from, int64_t until, RecordBudget& budget,
+                     const std::atomic<bool>& cancel, void (*on_article)() = nullptr);

@@ -1,0 +1,16 @@
+// The scanner's records of a log, in log order, as the grouping pass gets them:
+// for the tests and the fuzz targets that look at what the scanner made.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "index/article_record.h"
+#include "index/scan_log.h"
+
+std::vector<ArticleRecord> decode_records(const ScannedArticles& articles);
+// The records' bytes one after another, as the article index file holds them
+// when the grouping pass fails.
+std::string record_bytes(const ScannedArticles& articles);
+
+std::vector<ArticleRecord> scanned_records(const std::string& log_path, const ScanPlan& plan = {});
