@@ -1,12 +1,13 @@
 #include "index/group_articles.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "index/article_record.h"
 #include "index/group_record.h"
+#include "index/record_bytes.h"
 #include "index/scan_log.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
@@ -23,11 +24,57 @@ constexpr std::string_view kScratchNotCreated =
 constexpr size_t kRecord = ArticleRecord::kSize;
 
 struct Group {
-  std::string_view name;  // as it lies in the group's first record
+  const unsigned char* field;  // the name's field in the group's first record
   uint32_t count = 0;
   uint32_t placed = 0;  // records put in the group's run so far
   int64_t first = 0;    // byte offset of the run in the regrouped file
 };
+
+// The groups by name. A name field holds zeros after the name, so whole fields
+// compare as names do, byte for byte, and hash as words.
+class GroupTable {
+ public:
+  // The index of the group whose name `field` holds, added when new.
+  uint32_t find(const unsigned char* field, std::vector<Group>& groups) {
+    if (groups.size() * 2 >= slots_.size()) grow(groups);
+    size_t mask = slots_.size() - 1;
+    for (size_t at = hash(field) & mask;; at = (at + 1) & mask) {
+      uint32_t slot = slots_[at];
+      if (slot == kEmpty) {
+        slots_[at] = static_cast<uint32_t>(groups.size());
+        groups.push_back(Group{field});
+        return slots_[at];
+      }
+      if (std::memcmp(groups[slot].field, field, ArticleRecord::kGroupSize) == 0) return slot;
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+
+  static size_t hash(const unsigned char* field) {
+    uint64_t h = 0;
+    for (size_t i = 0; i < ArticleRecord::kGroupSize; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, field + i, 8);
+      h = (h ^ word) * 0x9E3779B97F4A7C15u;
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+
+  void grow(const std::vector<Group>& groups) {
+    slots_.assign(slots_.empty() ? 256 : slots_.size() * 2, kEmpty);
+    size_t mask = slots_.size() - 1;
+    for (uint32_t g = 0; g < groups.size(); ++g) {
+      size_t at = hash(groups[g].field) & mask;
+      while (slots_[at] != kEmpty) at = (at + 1) & mask;
+      slots_[at] = g;
+    }
+  }
+
+  std::vector<uint32_t> slots_;
+};
+static_assert(ArticleRecord::kGroupSize % 8 == 0);
 
 // The grouping pass cannot go on: the scanner's records go where they always
 // were, in the article index file, before the program ends with `message`. When
@@ -71,14 +118,12 @@ void group_articles(const ScannedArticles& articles) {
   std::vector<Group> groups;
   std::vector<uint32_t> group_of;
   group_of.reserve(articles.count);
-  std::unordered_map<std::string_view, uint32_t> by_name;
+  GroupTable table;
   uint32_t last = UINT32_MAX;  // neighbours often share their group
   articles.for_each([&](const ArticleBytes& record) {
-    std::string_view name = article_group(record.data());
-    if (last == UINT32_MAX || groups[last].name != name) {
-      auto [found, added] = by_name.try_emplace(name, static_cast<uint32_t>(groups.size()));
-      if (added) groups.push_back(Group{name});
-      last = found->second;
+    const unsigned char* field = &record[ArticleRecord::kGroupAt];
+    if (last == UINT32_MAX || std::memcmp(groups[last].field, field, ArticleRecord::kGroupSize) != 0) {
+      last = table.find(field, groups);
     }
     ++groups[last].count;
     group_of.push_back(last);
@@ -104,7 +149,7 @@ void group_articles(const ScannedArticles& articles) {
   list_bytes.reserve(groups.size() * GroupRecord::kSize);
   for (const Group& group : groups) {
     GroupRecord record;
-    record.name = std::string(group.name);
+    record.name = std::string(field_text(group.field, ArticleRecord::kGroupSize));
     record.count = static_cast<uint16_t>(group.count);
     record.first = static_cast<int32_t>(group.first);
     GroupBytes bytes = encode(record);

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 // article index file it leaves for the grouping pass.
 ScannedArticles scanned(const std::vector<std::string>& groups) {
   ScannedArticles articles;
-  articles.runs.emplace_back();
+  articles.arena = std::make_unique<RecordArena>(groups.size());
+  RecordRoom room(*articles.arena);
   for (size_t i = 0; i < groups.size(); ++i) {
     ArticleRecord r;
     r.live = 1;
@@ -35,9 +36,14 @@ ScannedArticles scanned(const std::vector<std::string>& groups) {
     r.subject = "article " + std::to_string(i);
     r.offset = static_cast<int32_t>(1000 * i);
     r.lines = 5;
-    // Runs of unequal length, as the scanner's chunks give them.
-    if (articles.runs.back().size() == 1 + articles.runs.size() % 7) articles.runs.emplace_back();
-    articles.runs.back().push_back(encode(r));
+    ArticleBytes& record = room.next();
+    record = encode(r);
+    // Runs of unequal length, as the scanner's threads leave them.
+    if (articles.runs.empty() || articles.runs.back().size() == 1 + articles.runs.size() % 7) {
+      articles.runs.emplace_back(&record, 1);
+    } else {
+      add_to_runs(articles.runs, record);
+    }
   }
   articles.count = static_cast<uint32_t>(groups.size());
   write_bytes("zeb_temp.idx", "");

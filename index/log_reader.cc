@@ -1,5 +1,6 @@
 #include "index/log_reader.h"
 
+#include "index/body_lines.h"
 #include "index/log_lines.h"
 #include "text/screen_line_reader.h"
 
@@ -57,6 +58,13 @@ int LogReader::count_body() {
   for (;;) {
     PlainLine line;
     if (plain(line, kLongestLine)) {
+      if (reader.carried == 0) {
+        BodyLines run = count_body_lines(lines_.rest(), reader);
+        count += run.counted;
+        lines_.take(run.taken);
+        if (run.ended) return count;
+        if (run.taken != 0) continue;
+      }
       if (reader.carried == 0 && line.text.size() < kPieceWidth) {
         // One piece, the whole line: the common case.
         if (ends_body(line.text)) return count;

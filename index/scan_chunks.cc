@@ -26,6 +26,8 @@ namespace {
 // enough that the cores share the work evenly.
 constexpr int64_t kChunkBytes = int64_t{1} << 20;
 constexpr std::string_view kLineOfBodyEnd = "\n=== ";
+// No article but the last takes fewer bytes than "=== <\n---\n".
+constexpr int64_t kSmallestArticle = 10;
 
 struct Chunk {
   bool scanned = false;
@@ -81,8 +83,9 @@ void check_signals() { console_check_signals(); }
 
 class ChunkScan {
  public:
-  ChunkScan(const std::string& path, File& log, int64_t size, int64_t chunk_bytes)
-      : path_(path), log_(log), size_(size), chunk_bytes_(chunk_bytes) {
+  ChunkScan(const std::string& path, File& log, int64_t size, int64_t chunk_bytes, unsigned threads)
+      : path_(path), log_(log), size_(size), chunk_bytes_(chunk_bytes),
+        arena_(std::make_unique<RecordArena>(arena_records(size, threads))) {
     int64_t reach = std::min(size, kMaxOffset + 1);
     chunks_.resize(reach > 0 ? static_cast<size_t>((reach - 1) / chunk_bytes + 1) : 1);
   }
@@ -91,17 +94,20 @@ class ChunkScan {
 
   // Takes chunks in log order until none is left; `on_this_thread` for the
   // thread that also checks the signals.
-  void work(File& log, bool on_this_thread) {
+  void work(File& log, RecordRoom& room, bool on_this_thread) {
     for (;;) {
       size_t k = next_.fetch_add(1, std::memory_order_relaxed);
       if (k >= chunks_.size() || cancel_.load(std::memory_order_relaxed) || budget_.spent()) return;
-      scan_chunk(log, k, on_this_thread);
+      scan_chunk(log, room, k, on_this_thread);
     }
   }
 
+  void work_here(File& log) { work(log, room_, true); }
+
   void work_elsewhere() {
     File log;
-    if (log.open(path_, "r")) work(log, false);
+    RecordRoom room(*arena_);
+    if (log.open(path_, "r")) work(log, room, false);
     std::lock_guard<std::mutex> lock(mutex_);
     ++finished_;
     done_.notify_all();
@@ -132,7 +138,7 @@ class ChunkScan {
       if (chunk.scan.from != place) {
         budget_.give_back(chunk.scan.count);
         chunk.scan = RangeScan{};
-        chunk.scan = scan_range(log_, place, chunk.until, budget_, cancel_, check_signals);
+        chunk.scan = scan_range(log_, place, chunk.until, room_, budget_, cancel_, check_signals);
       }
       RangeScan& scan = chunk.scan;
       take(scan, out);
@@ -141,24 +147,31 @@ class ChunkScan {
           place = scan.end;
           continue;
         case RangeEnd::end_of_log:
-          return out;
+          return done(out);
         case RangeEnd::beyond:
           out.partly = true;
-          return out;
+          return done(out);
         case RangeEnd::budget:
         case RangeEnd::cancelled:
           if (out.articles.count == kMaxArticles) {
             out.partly = true;
-            return out;
+            return done(out);
           }
           return finish_from(scan.end, k + 1, out);
       }
     }
-    return out;
+    return done(out);
   }
 
  private:
-  void scan_chunk(File& log, size_t k, bool on_this_thread) {
+  // Room for every record kept and as many again for chunks scanned twice, the
+  // last block of each thread only partly used: beyond that, the heap.
+  static size_t arena_records(int64_t size, unsigned threads) {
+    size_t records = std::min<size_t>(kMaxArticles, static_cast<size_t>(size / kSmallestArticle) + 2);
+    return 2 * records + threads * RecordArena::kBlockRecords;
+  }
+
+  void scan_chunk(File& log, RecordRoom& room, size_t k, bool on_this_thread) {
     Chunk& chunk = chunks_[k];
     int64_t begin = static_cast<int64_t>(k) * chunk_bytes_;
     int64_t next = begin + chunk_bytes_;
@@ -171,18 +184,23 @@ class ChunkScan {
       int64_t until = first_body_end(log, next, size_);
       chunk.until = until < 0 ? kNoLimit : until;
     }
-    chunk.scan = scan_range(log, from, chunk.until, budget_, cancel_, on_this_thread ? check_signals : nullptr);
+    chunk.scan = scan_range(log, from, chunk.until, room, budget_, cancel_, on_this_thread ? check_signals : nullptr);
     chunk.scanned = true;
   }
 
   void take(RangeScan& scan, ChunkedScan& out) {
-    for (std::vector<ArticleBytes>& run : scan.runs) {
+    for (RecordRun run : scan.runs) {
       for (ArticleBytes& record : run) {
         put_u16(&record[ArticleRecord::kSeqAt], static_cast<uint16_t>(out.articles.count++));
       }
-      out.articles.runs.push_back(std::move(run));
+      out.articles.runs.push_back(run);
     }
     scan.runs.clear();
+  }
+
+  ChunkedScan done(ChunkedScan& out) {
+    out.articles.arena = std::move(arena_);
+    return std::move(out);
   }
 
   // The rest of the log on this thread alone, from `place`, where the chunks from
@@ -192,16 +210,18 @@ class ChunkScan {
       budget_.give_back(chunks_[k].scan.count);
       chunks_[k].scan = RangeScan{};
     }
-    RangeScan scan = scan_range(log_, place, kNoLimit, budget_, cancel_, check_signals);
+    RangeScan scan = scan_range(log_, place, kNoLimit, room_, budget_, cancel_, check_signals);
     take(scan, out);
     out.partly = scan.how == RangeEnd::beyond || scan.how == RangeEnd::budget;
-    return std::move(out);
+    return done(out);
   }
 
   const std::string& path_;
   File& log_;
   const int64_t size_;
   const int64_t chunk_bytes_;
+  std::unique_ptr<RecordArena> arena_;
+  RecordRoom room_{*arena_};  // this thread's
   std::vector<Chunk> chunks_;
   std::atomic<size_t> next_{0};
   std::atomic<bool> cancel_{false};
@@ -216,7 +236,7 @@ class ChunkScan {
 ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan) {
   int64_t chunk_bytes = plan.chunk_bytes > 0 ? plan.chunk_bytes : kChunkBytes;
   unsigned threads = plan.threads > 0 ? plan.threads : cores();
-  ChunkScan scan(path, log, file_size(path), threads > 1 ? chunk_bytes : kNoLimit);
+  ChunkScan scan(path, log, file_size(path), threads > 1 ? chunk_bytes : kNoLimit, threads);
   unsigned others = static_cast<unsigned>(std::min<size_t>(threads, scan.chunks())) - 1;
 
   // The other threads take no signal: this one checks them.
@@ -228,7 +248,7 @@ ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
   try {
-    scan.work(log, true);
+    scan.work_here(log);
     scan.wait_for(others);
   } catch (...) {
     scan.cancel();

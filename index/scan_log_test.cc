@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,58 @@ TEST(ScanLog, BodiesCountInScreenLines) {
       "=== <2> g\n---\n");
   ASSERT_GE(r.size(), 2u);
   EXPECT_EQ(r[0].lines, 2 + 8);
+}
+
+// Bodies of plain single-byte lines counted by a model of the screen rows: a line
+// of L bytes takes L / 80 + 1 pieces of 80 bytes with its line feed, and a piece
+// that is a line feed alone right after a full piece counts no row. The lengths around 64 (a block of the
+// scanner's loop), 79 and 80 land everywhere in the blocks, empty lines after
+// them, lines that begin with "=", CR LF and LF, with the log cut into chunks or
+// not.
+TEST(ScanLog, BodyCountsAgreeWithTheScreenRows) {
+  ScratchDir dir;
+  const size_t kLengths[] = {0, 0, 0, 1, 2, 3, 4, 5, 20, 47, 62, 63, 64, 65, 66, 78, 79, 79, 80, 81, 127, 128, 159, 160, 161, 300};
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    bool crlf = round % 2 == 1;
+    std::string log;
+    std::vector<int> want;
+    for (int article = 0; article < 30; ++article) {
+      log += "=== <" + std::to_string(article) + "> g\n---\n";
+      int rows = 2;  // the separator and "---"
+      bool after_full_row = false;
+      int lines = static_cast<int>(random() % 12);
+      for (int i = 0; i < lines; ++i) {
+        size_t length = kLengths[random() % std::size(kLengths)];
+        std::string line(length, static_cast<char>('a' + random() % 26));
+        if (length > 0 && random() % 5 == 0) line[0] = '=';
+        if (length == 0) {
+          rows += after_full_row ? 0 : 1;
+        } else {
+          rows += static_cast<int>(length / 80) + (length % 80 == 0 ? 0 : 1);
+        }
+        after_full_row = length % 80 == 79;
+        log += line + "\n";
+      }
+      want.push_back(rows);
+    }
+    if (crlf) {
+      std::string with_cr;
+      for (char c : log) {
+        if (c == '\n') with_cr += '\r';
+        with_cr += c;
+      }
+      log = with_cr;
+    }
+    write_bytes("log.txt", log);
+    for (ScanPlan plan : {ScanPlan{0, 1}, ScanPlan{static_cast<int64_t>(1 + random() % 300), 3}}) {
+      std::vector<ArticleRecord> r = scanned_records("log.txt", plan);
+      ASSERT_EQ(r.size(), want.size()) << "round " << round;
+      for (size_t i = 0; i < r.size(); ++i) {
+        ASSERT_EQ(r[i].lines, want[i]) << "round " << round << ", article " << i << ", chunks of " << plan.chunk_bytes;
+      }
+    }
+  }
 }
 
 TEST(ScanLog, TextsAreCutToTheirFieldsAtACharacterBoundary) {

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int kMaxLines = 32767;
-// Records of one stretch gather in runs of this many, so that none is ever moved.
-constexpr size_t kRunRecords = 4096;
 
 // The header block after the separator: the texts it names go into the record.
 // False when a cancel marker drops the article.
@@ -50,7 +48,7 @@ bool read_header(LogReader& reader, ArticleBytes& record, int& lines) {
 
 }  // namespace
 
-RangeScan scan_range(File& log, int64_t from, int64_t until, RecordBudget& budget,
+RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, RecordBudget& budget,
                      const std::atomic<bool>& cancel, void (*on_article)()) {
   RangeScan scan;
   scan.from = from;
@@ -67,34 +65,31 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordBudget& budge
     if (!reader.next_line(line)) break;
     if (!is_separator(line)) continue;
 
-    ArticleBytes record{};
+    ArticleBytes& record = room.next();
     Separator separator = parse_separator(line);
     put_u16(&record[ArticleRecord::kLiveAt], 1);
     put_u16(&record[ArticleRecord::kNumberAt], static_cast<uint16_t>(separator.number));
     put_text(&record[ArticleRecord::kGroupAt], ArticleRecord::kGroupSize, separator.group);
     int lines = 1;
-    if (!read_header(reader, record, lines)) continue;
+    if (!read_header(reader, record, lines)) {
+      room.give_back_last();
+      continue;
+    }
     lines += reader.count_body();
 
     scan.end = start;
-    if (start > kMaxOffset) {
-      scan.how = RangeEnd::beyond;
-      return scan;
-    }
-    if (cancel.load(std::memory_order_relaxed)) {
-      scan.how = RangeEnd::cancelled;
-      return scan;
-    }
-    if (!budget.take()) {
-      scan.how = RangeEnd::budget;
+    RangeEnd stop = start > kMaxOffset                         ? RangeEnd::beyond
+                    : cancel.load(std::memory_order_relaxed) ? RangeEnd::cancelled
+                    : !budget.take()                         ? RangeEnd::budget
+                                                             : RangeEnd::until;
+    if (stop != RangeEnd::until) {
+      room.give_back_last();
+      scan.how = stop;
       return scan;
     }
     put_u32(&record[ArticleRecord::kOffsetAt], static_cast<uint32_t>(start));
     put_u16(&record[ArticleRecord::kLinesAt], static_cast<uint16_t>(lines > kMaxLines ? kMaxLines : lines));
-    if (scan.runs.empty() || scan.runs.back().size() == kRunRecords) {
-      scan.runs.emplace_back().reserve(kRunRecords);
-    }
-    scan.runs.back().push_back(record);
+    add_to_runs(scan.runs, record);
     ++scan.count;
     if (on_article) on_article();
   }

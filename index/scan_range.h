@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "index/article_record.h"
+#include "index/record_arena.h"
 
 class File;
 
@@ -48,11 +49,12 @@ struct RangeScan {
   int64_t from = 0;
   int64_t end = 0;
   RangeEnd how = RangeEnd::end_of_log;
-  std::vector<std::vector<ArticleBytes>> runs;  // seq not yet set
+  std::vector<RecordRun> runs;  // seq not yet set
   uint32_t count = 0;
 };
 
-// Scans from `from`, where the main loop is to begin. `on_article` runs after
-// each article, for the signal checks of the thread that can take them.
-RangeScan scan_range(File& log, int64_t from, int64_t until, RecordBudget& budget,
+// Scans from `from`, where the main loop is to begin, making the records in
+// `room`. `on_article` runs after each article, for the signal checks of the
+// thread that can take them.
+RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, RecordBudget& budget,
                      const std::atomic<bool>& cancel, void (*on_article)() = nullptr);

@@ -41,12 +41,14 @@ class PlainLines {
     return true;
   }
   void take(size_t raw) { taken_ += raw; }
+  // The bytes not yet taken.
+  std::string_view rest() const { return bytes_.substr(taken_); }
   // Bytes taken so far, and left.
   size_t taken() const { return taken_; }
   size_t left() const { return bytes_.size() - taken_; }
 
  private:
-  static constexpr size_t kWords = 64;  // masks of 64 bytes each
+  static constexpr size_t kWords = 8;  // masks of 64 bytes each
 
   // The first line feed, CR, 0x1A or NUL at or after `from`, or the size.
   size_t next_special(size_t from) {

@@ -1,0 +1,23 @@
+// The hot loop of the scanner's body count: a log holds millions of body lines,
+// nearly all of them plain. This walks them where they lie in the log's bytes, a
+// 64-byte block at a time, and leaves the rest (a line that is not plain, one of
+// 4 KiB or more, one that does not end within the bytes) to the reader's slower
+// ways, which count the same.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "text/screen_line_reader.h"
+
+struct BodyLines {
+  size_t taken = 0;    // bytes counted
+  int counted = 0;     // screen lines among them
+  bool ended = false;  // a piece that begins with "=== " stands right after them
+};
+
+// Counts the screen lines at the front of `bytes`, which begins a line for the
+// reader (nothing is carried), for as long as the lines end with a line feed
+// (after at most one CR) and hold no CR, 0x1A or NUL: for such lines the bytes
+// are the text. Stops before the first piece that begins with "=== ".
+BodyLines count_body_lines(std::string_view bytes, ScreenLineReader& reader);
