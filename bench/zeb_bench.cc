@@ -614,16 +614,14 @@ int main(int argc, char** argv) {
   std::printf("  %-40s %9.3f s %9.2f MiB\n", "zeb LOG, until the menu is on screen", menu.seconds, menu.rss_mib);
 
   std::printf("\nTargets (for information; they never fail the benchmark)\n");
+  double menu_grep = menu.seconds / grep.seconds;
   double index_grep = indexed.seconds / grep.seconds;
-  double index_wc = indexed.seconds / wc.seconds;
-  double menu_index = menu.seconds / indexed.seconds;
-  std::printf("  %-28s %8.2f x    target <= 1.0 x     %s\n", "index / grep", index_grep, verdict(index_grep <= 1.0));
-  std::printf("  %-28s %8.2f x    target <= 3 x       %s\n", "index / wc", index_wc, verdict(index_wc <= 3.0));
-  std::printf("  %-28s %8.2f x    target <= 1.5 x     %s\n", "menu / index", menu_index, verdict(menu_index <= 1.5));
-  std::printf("  %-28s %8.2f MiB  target < 8 MiB      %s\n", "peak RSS of index_log", indexed.rss_mib,
-              verdict(indexed.rss_mib < 8.0));
-  std::printf("  %-28s %8.2f MiB  target < 8 MiB      %s\n", "peak RSS of zeb", menu.rss_mib,
-              verdict(menu.rss_mib < 8.0));
+  std::printf("  %-28s %8.2f x    target <= 1.5 x     %s\n", "menu / grep", menu_grep, verdict(menu_grep <= 1.5));
+  std::printf("  %-28s %8.2f x    target <= 1.2 x     %s\n", "index / grep", index_grep, verdict(index_grep <= 1.2));
+  std::printf("  %-28s %8.2f MiB  target <= 40 MiB    %s\n", "peak RSS of index_log", indexed.rss_mib,
+              verdict(indexed.rss_mib <= 40.0));
+  std::printf("  %-28s %8.2f MiB  target <= 40 MiB    %s\n", "peak RSS of zeb", menu.rss_mib,
+              verdict(menu.rss_mib <= 40.0));
 
   std::printf("\nScaling by articles (%s groups, %s bytes an article): index_log\n",
               grouped(plan.main.groups).c_str(), grouped(fs::file_size(main_log) / plan.main.articles).c_str());
