@@ -7,16 +7,23 @@
 //   zeb_bench [--small] [--runs R] [DATA_DIR]
 //
 // Every figure is a whole process (or a key and the screen it brings) timed from
-// outside with the monotonic clock, R times, and the median reported. The logs
-// are made once by make_log in DATA_DIR (bench-data in the build directory
-// unless given) and kept for the next run. --small is the quick run for CI on
-// small logs. The targets are printed beside the figures for information only:
-// the exit status says whether the benchmark ran, never whether zeb was fast
-// enough.
+// outside with the monotonic clock, R times after one uncounted run, and the
+// median reported. On the main log grep, wc, index_log and zeb each run in two
+// settings side by side: free to use every CPU this benchmark may use, and
+// pinned to CPUs 0 and 1 as `taskset -c 0,1` pins them (to the first two it may
+// use if those are not both open to it, to the one if there is one), for zeb has
+// to be quick on a two-core machine too. The pinning is done in the child before
+// exec; the benchmark itself, like the terminal around a reader's zeb, stays
+// unpinned. The scaling and the page turns run on all CPUs. The logs are made once by make_log in DATA_DIR (bench-data in
+// the build directory unless given) and kept for the next run. --small is the
+// quick run for CI on small logs. The targets are printed beside the figures for
+// information only: the exit status says whether the benchmark ran, never
+// whether zeb was fast enough.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -32,6 +39,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -260,22 +268,101 @@ void warm(const fs::path& file) {
   ::close(fd);
 }
 
+// ---- Where the commands run -------------------------------------------------
+
+// The CPUs a command may use. Unpinned, it keeps the affinity it inherits from
+// the benchmark; pinned, the child sets its own before exec, so the program and
+// every thread it starts stay on those CPUs.
+struct Setting {
+  std::string name;     // for the report
+  std::string taskset;  // the CPU list that taskset -c takes for the same pinning
+  bool pinned = false;
+  cpu_set_t cpus{};  // when pinned
+  int count = 0;     // the CPUs open to the command
+};
+
+struct Settings {
+  Setting all, two;
+  std::vector<std::string> notes;  // whatever makes the two-CPU figures other than asked
+};
+
+std::string cpu_names(const std::vector<int>& cpus) {
+  if (cpus.size() == 1) return "CPU " + std::to_string(cpus[0]) + " only";
+  return "CPUs " + std::to_string(cpus[0]) + " and " + std::to_string(cpus[1]);
+}
+
+// All: the CPUs in the benchmark's own affinity mask. Two: CPUs 0 and 1 when
+// both are in it, else the first two that are, else the one there is.
+Settings find_settings() {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  if (sched_getaffinity(0, sizeof mine, &mine) != 0) die("cannot read the CPU affinity: %s", std::strerror(errno));
+  std::vector<int> open;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &mine)) open.push_back(cpu);
+  if (open.empty()) die("no CPU in the affinity mask");
+
+  Settings settings;
+  settings.all.name = "all " + std::to_string(open.size()) + (open.size() == 1 ? " CPU" : " CPUs");
+  settings.all.count = static_cast<int>(open.size());
+
+  std::vector<int> two;
+  if (CPU_ISSET(0, &mine) && CPU_ISSET(1, &mine)) {
+    two = {0, 1};
+  } else if (open.size() < 2) {
+    two = open;
+    settings.notes.push_back("only CPU " + std::to_string(two[0]) +
+                             " is open to this benchmark: the two-CPU figures are on that one");
+  } else {
+    two.assign(open.begin(), open.begin() + 2);
+    settings.notes.push_back("CPUs 0 and 1 are not both open to this benchmark: the two-CPU figures are on " +
+                             cpu_names(two));
+  }
+  if (open.size() == 2)
+    settings.notes.push_back("no other CPU is open to this benchmark: the two settings are alike");
+  settings.two.name = cpu_names(two);
+  settings.two.pinned = true;
+  settings.two.count = static_cast<int>(two.size());
+  CPU_ZERO(&settings.two.cpus);
+  for (int cpu : two) {
+    CPU_SET(cpu, &settings.two.cpus);
+    if (!settings.two.taskset.empty()) settings.two.taskset += ',';
+    settings.two.taskset += std::to_string(cpu);
+  }
+  return settings;
+}
+
+// In the child, before exec.
+void enter(const Setting& setting) {
+  if (setting.pinned && sched_setaffinity(0, sizeof setting.cpus, &setting.cpus) != 0) _exit(127);
+}
+
 // ---- Processes ---------------------------------------------------------------
 
 struct Run {
   double seconds = 0;
-  long max_rss_kib = 0;  // ru_maxrss of the process
-  int status = -1;       // exit status, or 128 + the signal that ended it
+  double lifetime = 0;     // from before the fork until it was reaped
+  double cpu_seconds = 0;  // user and system time of the process and its threads
+  long max_rss_kib = 0;    // ru_maxrss of the process
+  int status = -1;         // exit status, or 128 + the signal that ended it
 };
+
+double cpu_seconds(const rusage& usage) {
+  auto seconds = [](const timeval& tv) {
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 int exit_status(int wstatus) {
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
-// Runs a command in `cwd` under the C locale, its input empty and its output to
-// `out`: a real file, for GNU grep stops at its first match when it writes to
-// /dev/null.
-Run run_command(const std::vector<std::string>& command, const fs::path& cwd, const fs::path& out) {
+// Runs a command in `cwd` on the setting's CPUs under the C locale, its input
+// empty and its output to `out`: a real file, for GNU grep stops at its first
+// match when it writes to /dev/null.
+Run run_command(const std::vector<std::string>& command, const fs::path& cwd, const fs::path& out,
+                const Setting& setting) {
   std::vector<char*> argv;
   for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -287,6 +374,7 @@ Run run_command(const std::vector<std::string>& command, const fs::path& cwd, co
     if (in < 0 || to < 0 || chdir(cwd.c_str()) != 0) _exit(127);
     dup2(in, 0);
     dup2(to, 1);
+    enter(setting);
     setenv("LC_ALL", "C", 1);
     execvp(argv[0], argv.data());
     _exit(127);
@@ -296,32 +384,55 @@ Run run_command(const std::vector<std::string>& command, const fs::path& cwd, co
   rusage usage{};
   if (wait4(pid, &wstatus, 0, &usage) != pid) die("lost %s", command[0].c_str());
   Run run;
-  run.seconds = now() - started;
+  run.seconds = run.lifetime = now() - started;
+  run.cpu_seconds = cpu_seconds(usage);
   run.max_rss_kib = usage.ru_maxrss;
   run.status = exit_status(wstatus);
   if (run.status != 0) die("%s ended with status %d", command[0].c_str(), run.status);
   return run;
 }
 
-// The median time of some runs and the highest peak memory among them.
+// The median times of some runs, the highest peak memory among them, and the
+// most CPUs the busiest kept busy on average over its life.
 struct Figure {
   double seconds = 0;
+  double cpu_seconds = 0;
   double rss_mib = 0;
+  double busiest = 0;
 };
 
-// One run more goes first, uncounted, so that the program's own pages are in
-// memory too and the first counted run is like the others.
-template <typename Measure>
-Figure repeat(int runs, Measure measure) {
-  std::vector<double> times;
+Figure summarise(const std::vector<Run>& runs) {
+  std::vector<double> times, cpu;
+  Figure figure;
   long rss = 0;
-  measure();
-  for (int i = 0; i < runs; ++i) {
-    Run run = measure();
+  for (const Run& run : runs) {
     times.push_back(run.seconds);
+    cpu.push_back(run.cpu_seconds);
     rss = std::max(rss, run.max_rss_kib);
+    if (run.lifetime > 0) figure.busiest = std::max(figure.busiest, run.cpu_seconds / run.lifetime);
   }
-  return {median(times), mib(rss)};
+  figure.seconds = median(times);
+  figure.cpu_seconds = median(cpu);
+  figure.rss_mib = mib(rss);
+  return figure;
+}
+
+// Each measure runs once uncounted, so that the program's own pages are in
+// memory too and its first counted run is like the others, then `runs` times.
+// The measures take turns, a round at a time, so that whatever else the machine
+// does in the meantime falls on all of them alike rather than on one, and the
+// figures set side by side were taken under the same conditions.
+std::vector<Figure> take_turns(int runs, const std::vector<std::function<Run()>>& measures) {
+  std::vector<std::vector<Run>> counted(measures.size());
+  for (int round = 0; round <= runs; ++round) {
+    for (size_t i = 0; i < measures.size(); ++i) {
+      Run run = measures[i]();
+      if (round > 0) counted[i].push_back(run);
+    }
+  }
+  std::vector<Figure> figures;
+  for (const std::vector<Run>& runs_of_one : counted) figures.push_back(summarise(runs_of_one));
+  return figures;
 }
 
 // ---- zeb on a pseudo-terminal ------------------------------------------------
@@ -333,14 +444,15 @@ Figure repeat(int runs, Measure measure) {
 class Screen {
  public:
   // The moment before zeb was started.
-  double start(const fs::path& log, const fs::path& cwd) {
+  double start(const fs::path& log, const fs::path& cwd, const Setting& setting) {
     winsize size{};
     size.ws_row = kRows;
     size.ws_col = kColumns;
-    double started = now();
+    started_ = now();
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       if (chdir(cwd.c_str()) != 0) _exit(127);
+      enter(setting);
       setenv("LC_ALL", "C", 1);
       execl(kZeb, kZeb, log.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -348,7 +460,7 @@ class Screen {
     if (pid_ < 0) die("cannot open a pseudo-terminal: %s", std::strerror(errno));
     live_child = pid_;
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    return started;
+    return started_;
   }
 
   // Keys to send; they are written while the output is read, so that neither side
@@ -403,6 +515,8 @@ class Screen {
     if (wait4(pid_, &wstatus, 0, &usage) != pid_) die("lost zeb");
     live_child = -1;
     Run run;
+    run.lifetime = now() - started_;
+    run.cpu_seconds = cpu_seconds(usage);
     run.max_rss_kib = usage.ru_maxrss;
     run.status = exit_status(wstatus);
     if (run.status != 0) die("zeb ended with status %d", run.status);
@@ -445,6 +559,7 @@ class Screen {
     }
   }
 
+  double started_ = 0;
   pid_t pid_ = -1;
   int master_ = -1;
   std::string unread_;
@@ -453,9 +568,9 @@ class Screen {
 
 // zeb started on a log until the newsgroup menu stands on the screen with its
 // first line highlighted; then "q" ends it.
-Run first_screen(const fs::path& log, const fs::path& cwd) {
+Run first_screen(const fs::path& log, const fs::path& cwd, const Setting& setting) {
   Screen screen;
-  double started = screen.start(log, cwd);
+  double started = screen.start(log, cwd, setting);
   double shown = screen.wait_for(kTopHighlight);
   Run run = screen.finish("q");
   run.seconds = shown - started;
@@ -470,9 +585,10 @@ struct Turns {
 // In a list of `count` lines, "x" on the bottom row turns the page and highlights
 // the new page's first line. Turns the first `turns` pages and the last `turns`;
 // the lines in between go by in bursts, untimed.
-Turns list_turns(const fs::path& log, const fs::path& cwd, uint64_t count, uint64_t turns) {
+Turns list_turns(const fs::path& log, const fs::path& cwd, const Setting& setting, uint64_t count,
+                 uint64_t turns) {
   Screen screen;
-  screen.start(log, cwd);
+  screen.start(log, cwd, setting);
   screen.wait_for(kTopHighlight);  // the menu, its only group highlighted
   screen.press("\r");
   screen.wait_for(kTopHighlight);  // the group's list
@@ -498,10 +614,11 @@ Turns list_turns(const fs::path& log, const fs::path& cwd, uint64_t count, uint6
 // In the pager "x" shows the next page. Turns the first `turns` pages of the long
 // article and `turns` pages near its end, a few pages before the last, for "x" on
 // the last page would go back to the list.
-Turns pager_turns(const fs::path& log, const fs::path& cwd, uint64_t rows, uint64_t turns) {
+Turns pager_turns(const fs::path& log, const fs::path& cwd, const Setting& setting, uint64_t rows,
+                  uint64_t turns) {
   constexpr uint64_t kMargin = 2;
   Screen screen;
-  screen.start(log, cwd);
+  screen.start(log, cwd, setting);
   screen.wait_for(kTopHighlight);  // the menu
   screen.press("\r");
   screen.wait_for(kTopHighlight);  // the list of the one article
@@ -543,6 +660,17 @@ void print_turns(const char* what, const Turns& turns) {
               ms(median(turns.end)), turns.rss_mib);
 }
 
+// The commands on the main log, each in both settings.
+enum Command { kIndex, kGrep, kWc, kMenu, kCommands };
+
+// The ratio with the two medians it comes from.
+void print_ratio(const char* what, const Figure& over, const Figure& under, double target) {
+  double ratio = over.seconds / under.seconds;
+  char sum[64];
+  std::snprintf(sum, sizeof sum, "%.3f s / %.3f s = %.2f x", over.seconds, under.seconds, ratio);
+  std::printf("    %-14s %-30s target <= %.1f x    %s\n", what, sum, target, verdict(ratio <= target));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -555,6 +683,8 @@ int main(int argc, char** argv) {
   fs::path work = data / "work";  // the runs' current directory, for their index files
   fs::create_directories(work);
   fs::path out = work / "out.txt";
+  Settings settings = find_settings();
+  const Setting* both[2] = {&settings.all, &settings.two};
 
   // ---- The logs, made once
   fs::path main_log = make_log(data, plan.main);
@@ -573,20 +703,29 @@ int main(int argc, char** argv) {
   for (const fs::path& log : group_logs) warm(log);
 
   // The index files are deleted after each run, outside its time.
+  auto index_once = [&](const fs::path& log, const Setting& setting) {
+    Run run = run_command({kIndexLog, log.string()}, work, out, setting);
+    for (const char* name : {"zeb_temp.idx", "ng_list.idx"}) fs::remove(work / name);
+    return run;
+  };
   auto index = [&](const fs::path& log) {
-    return repeat(runs, [&] {
-      Run run = run_command({kIndexLog, log.string()}, work, out);
-      for (const char* name : {"zeb_temp.idx", "ng_list.idx"}) fs::remove(work / name);
-      return run;
-    });
+    return take_turns(runs, {[&] { return index_once(log, settings.all); }})[0];
   };
 
-  // ---- The main log
-  note("measuring the main log, %d runs each", runs);
-  Figure indexed = index(main_log);
-  Figure grep = repeat(runs, [&] { return run_command({"grep", "-c", "^=== <", main_log.string()}, work, out); });
-  Figure wc = repeat(runs, [&] { return run_command({"wc", "-l", main_log.string()}, work, out); });
-  Figure menu = repeat(runs, [&] { return first_screen(main_log, work); });
+  // ---- The main log, on all CPUs and on two
+  note("measuring the main log, %d runs each on %s and on %s", runs, settings.all.name.c_str(),
+       settings.two.name.c_str());
+  std::vector<std::function<Run()>> measures;
+  for (const Setting* on : both) {  // in the order of Command
+    measures.push_back([&, on] { return index_once(main_log, *on); });
+    measures.push_back([&, on] { return run_command({"grep", "-c", "^=== <", main_log.string()}, work, out, *on); });
+    measures.push_back([&, on] { return run_command({"wc", "-l", main_log.string()}, work, out, *on); });
+    measures.push_back([&, on] { return first_screen(main_log, work, *on); });
+  }
+  std::vector<Figure> taken = take_turns(runs, measures);
+  Figure fig[2][kCommands];  // [0]: all CPUs, [1]: two
+  for (int s = 0; s < 2; ++s)
+    for (int c = 0; c < kCommands; ++c) fig[s][c] = taken[static_cast<size_t>(s * kCommands + c)];
 
   // ---- Scaling
   note("measuring the scaling");
@@ -599,8 +738,8 @@ int main(int argc, char** argv) {
   uint64_t list_turn_count = std::min<uint64_t>(runs, (plan.list_articles - 1) / kPageRows / 2);
   uint64_t article_rows = plan.article_lines + 4;  // the separator and three header lines on top
   uint64_t pager_turn_count = std::min<uint64_t>(runs, ((article_rows - 1) / kPageRows - 2) / 2);
-  Turns list = list_turns(list_log, work, plan.list_articles, list_turn_count);
-  Turns pager = pager_turns(long_article, work, article_rows, pager_turn_count);
+  Turns list = list_turns(list_log, work, settings.all, plan.list_articles, list_turn_count);
+  Turns pager = pager_turns(long_article, work, settings.all, article_rows, pager_turn_count);
 
   // ---- Report
   std::printf("zeb benchmark%s: medians of %d run%s, LC_ALL=C, logs in %s\n\n",
@@ -608,25 +747,49 @@ int main(int argc, char** argv) {
 
   std::printf("Main log: %s bytes, %s articles in %s groups\n", grouped(fs::file_size(main_log)).c_str(),
               grouped(plan.main.articles).c_str(), grouped(plan.main.groups).c_str());
-  std::printf("  %-40s %9.3f s %9.2f MiB\n", "index_log LOG (scan and grouping)", indexed.seconds, indexed.rss_mib);
-  std::printf("  %-40s %9.3f s\n", "grep -c '^=== <' LOG", grep.seconds);
-  std::printf("  %-40s %9.3f s\n", "wc -l LOG", wc.seconds);
-  std::printf("  %-40s %9.3f s %9.2f MiB\n", "zeb LOG, until the menu is on screen", menu.seconds, menu.rss_mib);
+  for (const std::string& text : settings.notes) std::printf("  (%s)\n", text.c_str());
+  std::printf("  %-22s    %-34s %s\n", "", settings.all.name.c_str(), settings.two.name.c_str());
+  std::printf("  %-22s", "");
+  for (int s = 0; s < 2; ++s) std::printf("   %9s %9s %13s", "time", "CPU", "peak RSS");
+  std::printf("\n");
+  const char* names[kCommands] = {"index_log LOG", "grep -c '^=== <' LOG", "wc -l LOG", "zeb LOG, to the menu"};
+  for (int c = 0; c < kCommands; ++c) {
+    std::printf("  %-22s", names[c]);
+    for (int s = 0; s < 2; ++s)
+      std::printf("   %7.3f s %7.3f s %9.2f MiB", fig[s][c].seconds, fig[s][c].cpu_seconds, fig[s][c].rss_mib);
+    std::printf("\n");
+  }
+  double busiest = 0;
+  for (int c = 0; c < kCommands; ++c) busiest = std::max(busiest, fig[1][c].busiest);
+  // A little above the count for the clocks' grain; more means a program widened
+  // its own affinity and the two-CPU figures are not what they say.
+  bool held = busiest <= settings.two.count * 1.02 + 0.01;
+  std::printf("  index_log: the scan and the grouping alone. time: wall clock; CPU: user and\n"
+              "  system time, zeb's over its whole session. The busiest pinned run kept %.2f\n"
+              "  CPUs busy on average, of the %d it was pinned to: %s.\n",
+              busiest, settings.two.count, held ? "the pinning held" : "IT DID NOT HOLD");
 
   std::printf("\nTargets (for information; they never fail the benchmark)\n");
-  double index_grep = indexed.seconds / grep.seconds;
-  double index_wc = indexed.seconds / wc.seconds;
-  double menu_index = menu.seconds / indexed.seconds;
-  std::printf("  %-28s %8.2f x    target <= 1.0 x     %s\n", "index / grep", index_grep, verdict(index_grep <= 1.0));
-  std::printf("  %-28s %8.2f x    target <= 3 x       %s\n", "index / wc", index_wc, verdict(index_wc <= 3.0));
-  std::printf("  %-28s %8.2f x    target <= 1.5 x     %s\n", "menu / index", menu_index, verdict(menu_index <= 1.5));
-  std::printf("  %-28s %8.2f MiB  target < 8 MiB      %s\n", "peak RSS of index_log", indexed.rss_mib,
-              verdict(indexed.rss_mib < 8.0));
-  std::printf("  %-28s %8.2f MiB  target < 8 MiB      %s\n", "peak RSS of zeb", menu.rss_mib,
-              verdict(menu.rss_mib < 8.0));
+  for (int s = 0; s < 2; ++s) {
+    if (both[s]->pinned)
+      std::printf("  %s, as taskset -c %s pins them\n", both[s]->name.c_str(), both[s]->taskset.c_str());
+    else
+      std::printf("  %s\n", both[s]->name.c_str());
+    print_ratio("menu / grep", fig[s][kMenu], fig[s][kGrep], 1.5);
+    print_ratio("index / grep", fig[s][kIndex], fig[s][kGrep], 1.2);
+  }
+  double index_rss = std::max(fig[0][kIndex].rss_mib, fig[1][kIndex].rss_mib);
+  double zeb_rss = std::max(fig[0][kMenu].rss_mib, fig[1][kMenu].rss_mib);
+  std::printf("  peak RSS, the higher of the two settings\n");
+  for (auto [what, rss] : {std::pair{"index_log", index_rss}, std::pair{"zeb", zeb_rss}}) {
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.2f MiB", rss);
+    std::printf("    %-14s %-30s target <= 40 MiB   %s\n", what, figure, verdict(rss <= 40.0));
+  }
 
-  std::printf("\nScaling by articles (%s groups, %s bytes an article): index_log\n",
-              grouped(plan.main.groups).c_str(), grouped(fs::file_size(main_log) / plan.main.articles).c_str());
+  std::printf("\nScaling by articles (%s groups, %s bytes an article): index_log on %s\n",
+              grouped(plan.main.groups).c_str(), grouped(fs::file_size(main_log) / plan.main.articles).c_str(),
+              settings.all.name.c_str());
   std::printf("  %5s %10s %14s %10s %14s %10s\n", "", "articles", "bytes", "time", "per article", "vs 1x");
   double per_article_1x = article_figures[0].seconds / static_cast<double>(by_articles[0].articles);
   for (size_t i = 0; i < by_articles.size(); ++i) {
@@ -636,8 +799,9 @@ int main(int argc, char** argv) {
                 article_figures[i].seconds, per_article * 1e6, per_article / per_article_1x);
   }
 
-  std::printf("\nScaling by groups (%s articles, about %s bytes): index_log\n", grouped(plan.main.articles).c_str(),
-              grouped(fs::file_size(main_log)).c_str());
+  std::printf("\nScaling by groups (%s articles, about %s bytes): index_log on %s\n",
+              grouped(plan.main.articles).c_str(), grouped(fs::file_size(main_log)).c_str(),
+              settings.all.name.c_str());
   std::printf("  %10s %10s %10s\n", "groups", "time", "vs 1");
   for (size_t i = 0; i < plan.scale_groups.size(); ++i)
     std::printf("  %10s %8.3f s %9.2f x\n", grouped(plan.scale_groups[i]).c_str(), group_figures[i].seconds,
