@@ -43,6 +43,15 @@ __attribute__((target("avx2,bmi,popcnt"))) Block block_avx2(const char* p, char 
   return classify(bits(a, b, '\n'), bits(a, b, '\r'), bits(a, b, '='), bits(a, b, 0) | bits(a, b, 0x1A), next);
 }
 
+__attribute__((target("avx512f,avx512bw,bmi,popcnt"))) Block block_avx512(const char* p, char next) {
+  __m512i v = _mm512_loadu_si512(p);
+  uint64_t lf = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\n'));
+  uint64_t cr = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('\r'));
+  uint64_t eq = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8('='));
+  uint64_t other = _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512()) | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(0x1A));
+  return classify(lf, cr, eq, other, next);
+}
+
 inline uint64_t bits16(__m128i v, char c) {
   return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
@@ -165,14 +174,20 @@ __attribute__((target("avx2,bmi,popcnt"), flatten)) BodyLines count_avx2(std::st
                                                                                ScreenLineReader& reader) {
   return count_lines<block_avx2>(bytes, reader);
 }
+__attribute__((target("avx512f,avx512bw,bmi,popcnt"), flatten)) BodyLines count_avx512(std::string_view bytes,
+                                                                                ScreenLineReader& reader) {
+  return count_lines<block_avx512>(bytes, reader);
+}
 BodyLines count_sse2(std::string_view bytes, ScreenLineReader& reader) {
   return count_lines<block_sse2>(bytes, reader);
 }
 using Count = BodyLines (*)(std::string_view, ScreenLineReader&);
-const Count count = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                            __builtin_cpu_supports("popcnt")
-                        ? count_avx2
-                        : count_sse2;
+Count pick_count() {
+  if (!__builtin_cpu_supports("bmi") || !__builtin_cpu_supports("popcnt")) return count_sse2;
+  if (__builtin_cpu_supports("avx512bw")) return count_avx512;
+  return __builtin_cpu_supports("avx2") ? count_avx2 : count_sse2;
+}
+const Count count = pick_count();
 #else
 BodyLines count(std::string_view bytes, ScreenLineReader& reader) {
   return count_lines<block_scalar>(bytes, reader);

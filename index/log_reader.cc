@@ -12,16 +12,12 @@ constexpr size_t kLongestLine = 4096;
 
 }  // namespace
 
-// The next plain line, with a fresh view of the buffer when the one at hand may
-// end inside it.
-bool LogReader::plain(PlainLine& line, size_t max) {
-  if (lines_.left() < max + 2 && !window_ends_log_) {
-    settle();
-    window_ = log_.window(kLongestLine + 2);
-    window_ends_log_ = window_.size() < kLongestLine + 2;
-    lines_ = PlainLines(window_);
-  }
-  return lines_.peek(line, max);
+// A view of the buffer from the place at hand, as long as a longest line.
+void LogReader::refresh() {
+  settle();
+  window_ = log_.window(kLongestLine + 2);
+  window_ends_log_ = window_.size() < kLongestLine + 2;
+  lines_ = PlainLines(window_);
 }
 
 // Hands the lines taken from the view back to the file, before the file itself

@@ -29,7 +29,13 @@ class LogReader {
   int count_body();
 
  private:
-  bool plain(PlainLine& line, size_t max);
+  // The next plain line, with a fresh view of the buffer when the one at hand may
+  // end inside it.
+  bool plain(PlainLine& line, size_t max) {
+    if (lines_.left() < max + 2 && !window_ends_log_) refresh();
+    return lines_.peek(line, max);
+  }
+  void refresh();
   void settle();
 
   File& log_;

@@ -47,23 +47,36 @@ uint64_t special_mask_sse2(const char* p) {
   return mask;
 }
 
-using SpecialMask = uint64_t (*)(const char*);
-const SpecialMask special_mask = __builtin_cpu_supports("avx2") ? special_mask_avx2 : special_mask_sse2;
+// The masks of `words` whole blocks from p on, the machine's way chosen once for
+// them all.
+__attribute__((target("avx2"))) void special_masks_avx2(const char* p, uint64_t* masks, size_t words) {
+  for (size_t word = 0; word < words; ++word) masks[word] = special_mask_avx2(p + word * kBlock);
+}
+
+void special_masks_sse2(const char* p, uint64_t* masks, size_t words) {
+  for (size_t word = 0; word < words; ++word) masks[word] = special_mask_sse2(p + word * kBlock);
+}
+
+using SpecialMasks = void (*)(const char*, uint64_t*, size_t);
+const SpecialMasks special_masks = __builtin_cpu_supports("avx2") ? special_masks_avx2 : special_masks_sse2;
 #else
-const auto special_mask = special_mask_scalar;
+void special_masks(const char* p, uint64_t* masks, size_t words) {
+  for (size_t word = 0; word < words; ++word) masks[word] = special_mask_scalar(p + word * kBlock);
+}
 #endif
 
 }  // namespace
 
-// Masks for the 4 KiB from the 64-byte block holding `from` on; bytes past the
-// end count as line feeds, so that a search never runs beyond it.
+// Masks for the kWords blocks from the one holding `from` on; bytes past the end
+// count as line feeds, so that a search never runs beyond it.
 void PlainLines::fill_masks(size_t from) {
   masks_at_ = from - from % 64;
-  for (size_t word = 0; word < kWords; ++word) {
+  size_t whole = bytes_.size() > masks_at_ ? (bytes_.size() - masks_at_) / kBlock : 0;
+  if (whole > kWords) whole = kWords;
+  special_masks(bytes_.data() + masks_at_, masks_, whole);
+  for (size_t word = whole; word < kWords; ++word) {
     size_t block = masks_at_ + word * 64;
-    if (block + 64 <= bytes_.size()) {
-      masks_[word] = special_mask(bytes_.data() + block);
-    } else if (block < bytes_.size()) {
+    if (block < bytes_.size()) {
       char tail[kBlock];
       std::memset(tail, '\n', kBlock);
       std::memcpy(tail, bytes_.data() + block, bytes_.size() - block);

@@ -3,7 +3,8 @@
 // with a line feed and holds no CR but one right before it, and no 0x1A or NUL:
 // for it a text-mode read gives exactly its bytes and a line feed, so it can be
 // looked at where it lies. The lines are found through bit masks of the bytes
-// that end or spoil a line, 4 KiB at a time, since a log holds millions of them.
+// that end or spoil a line, 512 bytes at a time, since a log holds millions of
+// them.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +49,9 @@ class PlainLines {
   size_t left() const { return bytes_.size() - taken_; }
 
  private:
-  static constexpr size_t kWords = 8;  // masks of 64 bytes each
+  // Masks of 64 bytes each: enough for a header line or two, as the scanner's
+  // body count takes the bytes between.
+  static constexpr size_t kWords = 8;
 
   // The first line feed, CR, 0x1A or NUL at or after `from`, or the size.
   size_t next_special(size_t from) {
