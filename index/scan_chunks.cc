@@ -36,33 +36,22 @@ struct Chunk {
   RangeScan scan;
 };
 
-// The first place in [from, to) where a line begins with "=== ", or -1. Raw bytes:
-// a line that text mode would read so only after dropping a CR is not found, and
-// the join then scans that stretch again.
-int64_t first_body_end(File& log, int64_t from, int64_t to) {
-  if (from >= to) return -1;
-  if (from == 0) {
-    log.seek(0);
-    std::string_view w = log.window(4);
-    if (w.substr(0, 4) == kLineOfBodyEnd.substr(1)) return 0;
-    from = 1;
-  }
-  constexpr size_t kWant = 64 * 1024;
+// The first place in [from, to) where a line begins with "=== ", or -1; `from` is
+// past the log's first byte. Raw bytes, read a little at a time, as the place is
+// usually near: a line that text mode would read so only after dropping a CR is
+// not found, and the join then scans that stretch again.
+int64_t first_body_end(const File& log, int64_t from, int64_t to) {
+  char bytes[8192];
   int64_t at = from - 1;  // the line feed before the line
-  log.seek(at);
   while (at + 1 < to) {
-    std::string_view w = log.window(kWant);
-    if (w.size() < kLineOfBodyEnd.size()) return -1;
-    size_t span = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(w.size()), to - at + 4));
-    const void* hit = memmem(w.data(), span, kLineOfBodyEnd.data(), kLineOfBodyEnd.size());
+    size_t got = log.read_raw_at(at, bytes, sizeof bytes);
+    if (got < kLineOfBodyEnd.size()) return -1;
+    const void* hit = memmem(bytes, got, kLineOfBodyEnd.data(), kLineOfBodyEnd.size());
     if (hit) {
-      int64_t line = at + (static_cast<const char*>(hit) - w.data()) + 1;
+      int64_t line = at + (static_cast<const char*>(hit) - bytes) + 1;
       return line < to ? line : -1;
     }
-    if (w.size() < kWant) return -1;  // the end of the file
-    size_t step = w.size() - (kLineOfBodyEnd.size() - 1);
-    log.skip(step);
-    at += static_cast<int64_t>(step);
+    at += static_cast<int64_t>(got - (kLineOfBodyEnd.size() - 1));
   }
   return -1;
 }

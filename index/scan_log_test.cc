@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "index/article_record.h"
+#include "platform/console.h"
+#include "platform/console_testing.h"
 #include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
 
@@ -274,6 +277,65 @@ TEST(ScanLog, RecordsAtMost65535Articles) {
   EXPECT_EQ(r.back().seq, 65534);
   EXPECT_EQ(article_count, 65535);
   EXPECT_TRUE(log_partly_indexed);
+}
+
+// The log cut into chunks, scanned on several threads and joined, gives the
+// records and the notice of one scan from the start, wherever the cuts fall:
+// inside a header block without "---" that takes in the separators after it, in
+// the parts of a long line, after a 0x1A that ends the log, among CR bytes, and
+// past the most articles the index holds.
+TEST(ScanLog, ChunksGiveWhatOneScanGives) {
+  ScratchDir dir;
+  std::string article = "=== <7> fj.a\r\nFrom:    a@b\r\nSubject: s\r\n---\r\nbody\r\n=== not one\r\n";
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += article;
+  std::string headless = "=== <1> fj.open\r\nSubject: no end\r\n";
+  for (int i = 0; i < 40; ++i) headless += "=== <2> fj.taken\r\nx\r\n";
+  headless += "--- at last\r\n" + many;
+  std::string long_lines;
+  for (int i = 0; i < 60; ++i) long_lines += "=== <3> fj.l\r\n---\r\n" + s(300) + "=== <4> fj.mid\r\n" + s(600, 'b') + "\r\n";
+  std::string tiny;
+  for (int i = 0; i < 65600; ++i) tiny += "=== <5> g\n---\n";
+  const struct {
+    const char* what;
+    std::string log;
+  } cases[] = {
+      {"plain articles", many},
+      {"a header block without ---", headless},
+      {"long lines read in parts", long_lines},
+      {"a 0x1A ends the log", many + "\x1A" + many},
+      {"CR bytes inside lines", many + "=== <9> fj.cr\r\r\n\r---\r\nbo\rdy\r\n" + many},
+      {"more articles than the index holds", tiny},
+  };
+  for (const auto& c : cases) {
+    write_bytes("log.txt", c.log);
+    log_partly_indexed = false;
+    std::string one = record_bytes(scan_log("log.txt", false, ScanPlan{0, 1}));
+    bool one_partly = log_partly_indexed;
+    for (int64_t chunk : {37, 500, 4096}) {
+      log_partly_indexed = false;
+      EXPECT_EQ(record_bytes(scan_log("log.txt", false, ScanPlan{chunk, 3})), one) << c.what << ", chunks of " << chunk;
+      EXPECT_EQ(log_partly_indexed, one_partly) << c.what << ", chunks of " << chunk;
+    }
+  }
+}
+
+// A terminating signal during the scan ends it on every thread: the threads are
+// stopped and joined, and the end goes on up to the driver.
+TEST(ScanLog, ASignalEndsTheScanOnEveryThread) {
+  ScratchDir dir;
+  std::string log;
+  for (int i = 0; i < 3000; ++i) log += "=== <1> g\nSubject: s\n---\nbody\nmore\n";
+  write_bytes("log.txt", log);
+  ConsoleForTest console;
+  console_start();
+  raise(SIGTERM);
+  try {
+    scan_log("log.txt", false, ScanPlan{4096, 4});
+    ADD_FAILURE() << "the scan went on";
+  } catch (const EndRequest& end) {
+    EXPECT_EQ(end.status, 128 + SIGTERM);
+  }
 }
 
 // A copy of a stream that stopped at what the index addresses: every article of

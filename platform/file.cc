@@ -228,6 +228,15 @@ size_t File::read_line(char* out, size_t max) { return take(out, max, true); }
 
 size_t File::read(void* out, size_t n) { return take(static_cast<char*>(out), n, false); }
 
+size_t File::read_raw_at(int64_t at, void* out, size_t n) const {
+  if (fd_ < 0 || at < 0) return 0;
+  for (;;) {
+    ssize_t got = pread(fd_, out, n, at);
+    if (got < 0 && errno == EINTR) continue;
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+}
+
 bool File::write(const void* data, size_t n) {
   if (fd_ < 0 || failed_) return false;
   const char* p = static_cast<const char*>(data);

@@ -44,6 +44,9 @@ class File {
 
   // Reads up to `n` bytes (text rules apply in text mode); 0 at the end.
   size_t read(void* out, size_t n);
+  // Up to `n` bytes from offset `at` as they lie on disk, past the buffer and the
+  // text rules, the position unmoved: for a look ahead. 0 at the end or on error.
+  size_t read_raw_at(int64_t at, void* out, size_t n) const;
 
   // False once a write has failed; a failed write stays failed until close.
   bool write(const void* data, size_t n);
