@@ -68,6 +68,21 @@ unsigned cores() {
   return n > 0 ? static_cast<unsigned>(n) : 1;
 }
 
+// The CPUs this thread may run on but the one it runs on now, in order: one for
+// each other thread. A new thread starts beside the one that made it, and on a
+// machine of a few cores the system may leave it there for the whole of a short
+// scan, the two sharing one core while the other waits.
+std::vector<int> other_cpus() {
+  std::vector<int> cpus;
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
+  int here = sched_getcpu();
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set) && cpu != here) cpus.push_back(cpu);
+  }
+  return cpus;
+}
+
 void check_signals() { console_check_signals(); }
 
 class ChunkScan {
@@ -233,7 +248,16 @@ ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &before);
   std::vector<std::thread> helpers;
-  for (unsigned i = 0; i < others; ++i) helpers.emplace_back([&scan] { scan.work_elsewhere(); });
+  std::vector<int> cpus = other_cpus();
+  for (unsigned i = 0; i < others; ++i) {
+    helpers.emplace_back([&scan] { scan.work_elsewhere(); });
+    if (cpus.size() >= others) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpus[i], &one);
+      pthread_setaffinity_np(helpers.back().native_handle(), sizeof one, &one);
+    }
+  }
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
   try {

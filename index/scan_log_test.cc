@@ -282,8 +282,8 @@ TEST(ScanLog, RecordsAtMost65535Articles) {
 // The log cut into chunks, scanned on several threads and joined, gives the
 // records and the notice of one scan from the start, wherever the cuts fall:
 // inside a header block without "---" that takes in the separators after it, in
-// the parts of a long line, after a 0x1A that ends the log, among CR bytes, and
-// past the most articles the index holds.
+// the parts of a long line, after a 0x1A that ends the log, among CR and NUL
+// bytes, in lines over 4 KiB, and past the most articles the index holds.
 TEST(ScanLog, ChunksGiveWhatOneScanGives) {
   ScratchDir dir;
   std::string article = "=== <7> fj.a\r\nFrom:    a@b\r\nSubject: s\r\n---\r\nbody\r\n=== not one\r\n";
@@ -305,6 +305,8 @@ TEST(ScanLog, ChunksGiveWhatOneScanGives) {
       {"long lines read in parts", long_lines},
       {"a 0x1A ends the log", many + "\x1A" + many},
       {"CR bytes inside lines", many + "=== <9> fj.cr\r\r\n\r---\r\nbo\rdy\r\n" + many},
+      {"NUL bytes", many + "=== <9> fj.nul\r\nSubject: a" + std::string(1, '\0') + "b\r\n---\r\nx\0y\r\n" + many},
+      {"lines over 4 KiB", many + "=== <9> fj.long\r\n---\r\n" + s(5000) + "=== <9> g\r\n" + s(9000) + "\r\n" + many},
       {"more articles than the index holds", tiny},
   };
   for (const auto& c : cases) {
