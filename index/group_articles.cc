@@ -8,6 +8,7 @@
 #include "index/article_record.h"
 #include "index/group_record.h"
 #include "index/record_bytes.h"
+#include "index/staged_write.h"
 #include "index/scan_log.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
@@ -135,15 +136,14 @@ void group_articles(const ScannedArticles& articles) {
   }
 
   // Every record in its place in the regrouped file, then the file in one go.
-  std::vector<std::string_view> pieces(articles.count);
+  std::vector<const ArticleBytes*> order(articles.count);
   uint32_t i = 0;
   articles.for_each([&](const ArticleBytes& record) {
     Group& group = groups[group_of[i++]];
-    size_t at = static_cast<size_t>(group.first / static_cast<int64_t>(kRecord)) + group.placed++;
-    pieces[at] = std::string_view(reinterpret_cast<const char*>(record.data()), kRecord);
+    order[static_cast<size_t>(group.first / static_cast<int64_t>(kRecord)) + group.placed++] = &record;
   });
   scratch.reserve(offset);
-  scratch.write_pieces(pieces.data(), pieces.size());
+  write_staged(scratch, order);
 
   std::vector<unsigned char> list_bytes;
   list_bytes.reserve(groups.size() * GroupRecord::kSize);

@@ -1,8 +1,5 @@
 #include "index/scan_chunks.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -19,6 +16,7 @@
 #include "index/scan_range.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/helper_threads.h"
 
 namespace {
 
@@ -59,28 +57,6 @@ int64_t first_body_end(const File& log, int64_t from, int64_t to) {
 int64_t file_size(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
-}
-
-unsigned cores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  int n = CPU_COUNT(&set);
-  return n > 0 ? static_cast<unsigned>(n) : 1;
-}
-
-// The CPUs this thread may run on but the one it runs on now, in order: one for
-// each other thread. A new thread starts beside the one that made it, and on a
-// machine of a few cores the system may leave it there for the whole of a short
-// scan, the two sharing one core while the other waits.
-std::vector<int> other_cpus() {
-  std::vector<int> cpus;
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return cpus;
-  int here = sched_getcpu();
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &set) && cpu != here) cpus.push_back(cpu);
-  }
-  return cpus;
 }
 
 void check_signals() { console_check_signals(); }
@@ -239,26 +215,12 @@ class ChunkScan {
 
 ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan) {
   int64_t chunk_bytes = plan.chunk_bytes > 0 ? plan.chunk_bytes : kChunkBytes;
-  unsigned threads = plan.threads > 0 ? plan.threads : cores();
+  unsigned threads = plan.threads > 0 ? plan.threads : usable_cpus();
   ChunkScan scan(path, log, file_size(path), threads > 1 ? chunk_bytes : kNoLimit, threads);
   unsigned others = static_cast<unsigned>(std::min<size_t>(threads, scan.chunks())) - 1;
 
   // The other threads take no signal: this one checks them.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &before);
-  std::vector<std::thread> helpers;
-  std::vector<int> cpus = other_cpus();
-  for (unsigned i = 0; i < others; ++i) {
-    helpers.emplace_back([&scan] { scan.work_elsewhere(); });
-    if (cpus.size() >= others) {
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      CPU_SET(cpus[i], &one);
-      pthread_setaffinity_np(helpers.back().native_handle(), sizeof one, &one);
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  std::vector<std::thread> helpers = start_helpers(others, [&scan](unsigned) { scan.work_elsewhere(); });
 
   try {
     scan.work_here(log);
