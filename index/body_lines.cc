@@ -150,13 +150,11 @@ inline BodyLines count_lines(std::string_view bytes, ScreenLineReader& reader) {
                  !(first_length == 0 && w.previous == kPieceWidth) && p[w.line] != '=' &&
                  ((b.line_feeds << 1) & b.equals) == 0;
     if (plain) {
-      int last_at = 63 - std::countl_zero(b.line_feeds);
-      uint64_t before_last = b.line_feeds & ~(uint64_t{1} << last_at);
-      size_t last = at + static_cast<size_t>(last_at);
-      size_t last_start = before_last ? at + static_cast<size_t>(64 - std::countl_zero(before_last)) : w.line;
       w.counted += std::popcount(b.line_feeds);
-      w.previous = static_cast<uint16_t>(last - last_start - (last > last_start && p[last - 1] == '\r' ? 1 : 0) + 1);
-      w.line = last + 1;
+      // No line that ends here fills a piece, and the count asks no more of the
+      // piece before than whether it was full.
+      w.previous = 0;
+      w.line = at + static_cast<size_t>(64 - std::countl_zero(b.line_feeds));
       continue;
     }
     for (uint64_t m = b.line_feeds; m != 0; m &= m - 1) {

@@ -19,5 +19,7 @@ struct BodyLines {
 // Counts the screen lines at the front of `bytes`, which begins a line for the
 // reader (nothing is carried), for as long as the lines end with a line feed
 // (after at most one CR) and hold no CR, 0x1A or NUL: for such lines the bytes
-// are the text. Stops before the first piece that begins with "=== ".
+// are the text. Stops before the first piece that begins with "=== ". The reader
+// is left as it would be, but for the length of a piece before that was not a
+// full 80 bytes, which no count looks at.
 BodyLines count_body_lines(std::string_view bytes, ScreenLineReader& reader);
