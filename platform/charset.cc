@@ -137,6 +137,6 @@ std::string Charset::convert_one(const char* bytes, size_t size, int columns) {
   if (ambiguous_wide_ && columns == 2 && width == 1) width = 2;
   if (width < 1 || width > columns) return unshown;
   std::string shown(buffer, length);
-  shown.append(static_cast<size_t>(columns - width), ' ');
+  if (width < columns) shown.append(static_cast<size_t>(columns - width), ' ');
   return shown;
 }
