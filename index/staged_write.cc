@@ -29,8 +29,14 @@ struct Stage {
 size_t fill(Stage& stage, const std::vector<const ArticleBytes*>& order, size_t from) {
   size_t n = std::min(kBufferRecords, order.size() - from);
   unsigned char* to = stage.bytes.get();
+  // The records lie anywhere in 26 MB: each is asked for, all its cache lines,
+  // well before it is copied.
+  constexpr size_t kAhead = 16;
   for (size_t i = 0; i < n; ++i) {
-    if (i + 8 < n) __builtin_prefetch(order[from + i + 8]);
+    if (from + i + kAhead < order.size()) {
+      const unsigned char* ahead = order[from + i + kAhead]->data();
+      for (size_t line = 0; line < kRecord; line += 64) __builtin_prefetch(ahead + line);
+    }
     std::memcpy(to + i * kRecord, order[from + i]->data(), kRecord);
   }
   stage.records = n;
