@@ -17,7 +17,7 @@ constexpr std::string_view kFrom = "From:    ";
 
 // The first byte of `text` from `from` on that `in_set` takes, or npos.
 template <typename InSet>
-size_t find_any(std::string_view text, InSet in_set, size_t from = 0) {
+size_t find_any(std::string_view text, const InSet& in_set, size_t from = 0) {
   for (size_t i = from; i < text.size(); ++i) {
     if (in_set(text[i])) return i;
   }
@@ -26,7 +26,7 @@ size_t find_any(std::string_view text, InSet in_set, size_t from = 0) {
 
 // The same backwards, from `from` down.
 template <typename InSet>
-size_t find_last_any(std::string_view text, InSet in_set, size_t from) {
+size_t find_last_any(std::string_view text, const InSet& in_set, size_t from) {
   for (size_t i = from + 1; i-- > 0;) {
     if (in_set(text[i])) return i;
   }
@@ -106,6 +106,22 @@ Header header_field(std::string_view line, std::string_view& text) {
   return kind;
 }
 
+namespace {
+
+// The bytes that bound an address before it and after it, as tables: every From
+// line of a log goes through these loops.
+struct ByteSet {
+  bool has[256] = {};
+  constexpr explicit ByteSet(std::string_view bytes) {
+    for (char c : bytes) has[static_cast<unsigned char>(c)] = true;
+  }
+  bool operator()(char c) const { return has[static_cast<unsigned char>(c)]; }
+};
+constexpr ByteSet kBeforeAddress(" (\"<");
+constexpr ByteSet kAfterAddress(") \">");
+
+}  // namespace
+
 std::string_view take_address(std::string_view from) {
   // An "@" is no lead byte, so the byte after it begins a character, and is a
   // lead byte exactly when it lies in the lead range.
@@ -115,8 +131,8 @@ std::string_view take_address(std::string_view from) {
     if (at == std::string_view::npos) return {};
     if (at + 1 == from.size() || !is_lead_byte(static_cast<unsigned char>(from[at + 1]))) break;
   }
-  size_t start = find_last_any(from, [](char c) { return c == ' ' || c == '(' || c == '"' || c == '<'; }, at);
+  size_t start = find_last_any(from, kBeforeAddress, at);
   start = start == std::string_view::npos ? 0 : start + 1;
-  size_t end = find_any(from, [](char c) { return c == ')' || c == ' ' || c == '"' || c == '>'; }, start);
+  size_t end = find_any(from, kAfterAddress, start);
   return from.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
