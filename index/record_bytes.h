@@ -30,6 +30,12 @@ inline void put_text(unsigned char* at, size_t capacity, std::string_view text) 
   if (!fitted.empty()) std::memcpy(at, fitted.data(), fitted.size());
 }
 
+// The same for a text that holds no NUL.
+inline void put_line_text(unsigned char* at, size_t capacity, std::string_view text) {
+  std::string_view fitted = fit_text(text, capacity);
+  if (!fitted.empty()) std::memcpy(at, fitted.data(), fitted.size());
+}
+
 inline std::string_view field_text(const unsigned char* at, size_t capacity) {
   const void* nul = std::memchr(at, 0, capacity);
   size_t n = nul ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - at) : capacity;

@@ -33,14 +33,14 @@ bool read_header(LogReader& reader, ArticleBytes& record, int& lines) {
         if (taken[static_cast<int>(header)]) {
           std::memset(&record[ArticleRecord::kAddressAt], 0, ArticleRecord::kAddressSize);
         }
-        put_text(&record[ArticleRecord::kAddressAt], ArticleRecord::kAddressSize, take_address(text));
+        put_line_text(&record[ArticleRecord::kAddressAt], ArticleRecord::kAddressSize, take_address(text));
         break;
       case Header::none: break;
     }
     if (size != 0) {
       if (taken[static_cast<int>(header)]) std::memset(&record[at], 0, size);
       taken[static_cast<int>(header)] = true;
-      put_text(&record[at], size, text);
+      put_line_text(&record[at], size, text);
     }
   }
   return true;
@@ -69,7 +69,7 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, R
     Separator separator = parse_separator(line);
     put_u16(&record[ArticleRecord::kLiveAt], 1);
     put_u16(&record[ArticleRecord::kNumberAt], static_cast<uint16_t>(separator.number));
-    put_text(&record[ArticleRecord::kGroupAt], ArticleRecord::kGroupSize, separator.group);
+    put_line_text(&record[ArticleRecord::kGroupAt], ArticleRecord::kGroupSize, separator.group);
     int lines = 1;
     if (!read_header(reader, record, lines)) {
       room.give_back_last();

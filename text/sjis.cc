@@ -34,6 +34,10 @@ std::string_view fit_field(std::string_view text, size_t capacity) {
   if (nul) {
     text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
   }
+  return fit_text(text, capacity);
+}
+
+std::string_view fit_text(std::string_view text, size_t capacity) {
   if (capacity == 0) return {};
   if (text.size() < capacity) return text;
   size_t n = capacity - 1;

@@ -23,3 +23,5 @@ bool is_lead_at(std::string_view text, size_t n);
 // The longest start of `text` that fits a field of `capacity` bytes with its NUL
 // and does not end with half a double-byte character. Stops at a NUL in the text.
 std::string_view fit_field(std::string_view text, size_t capacity);
+// The same for a text known to hold no NUL, as every line the scanner reads.
+std::string_view fit_text(std::string_view text, size_t capacity);
