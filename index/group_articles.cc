@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "index/scan_log.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
+#include "platform/helper_threads.h"
 
 uint16_t last_group_index = 0;
 
@@ -35,6 +37,10 @@ struct Group {
 // compare as names do, byte for byte, and hash as words.
 class GroupTable {
  public:
+  GroupTable() = default;
+  // The table of groups already found.
+  explicit GroupTable(const std::vector<Group>& groups) { grow(groups); }
+
   // The index of the group whose name `field` holds, added when new.
   uint32_t find(const unsigned char* field, std::vector<Group>& groups) {
     if (groups.size() * 2 >= slots_.size()) grow(groups);
@@ -64,7 +70,9 @@ class GroupTable {
   }
 
   void grow(const std::vector<Group>& groups) {
-    slots_.assign(slots_.empty() ? 256 : slots_.size() * 2, kEmpty);
+    size_t size = slots_.empty() ? 256 : slots_.size() * 2;
+    while (size <= groups.size() * 2) size *= 2;
+    slots_.assign(size, kEmpty);
     size_t mask = slots_.size() - 1;
     for (uint32_t g = 0; g < groups.size(); ++g) {
       size_t at = hash(groups[g].field) & mask;
@@ -76,6 +84,25 @@ class GroupTable {
   std::vector<uint32_t> slots_;
 };
 static_assert(ArticleRecord::kGroupSize % 8 == 0);
+
+// Below this many records, one thread finds the groups faster than two.
+constexpr size_t kRecordsToShare = 8192;
+
+// The groups of records [from, to), in the order of their first record there,
+// with their counts, and each record's group among them.
+void find_groups(const std::vector<const ArticleBytes*>& records, size_t from, size_t to, std::vector<Group>& groups,
+                 std::vector<uint32_t>& group_of) {
+  GroupTable table;
+  uint32_t last = UINT32_MAX;  // neighbours often share their group
+  for (size_t i = from; i < to; ++i) {
+    const unsigned char* field = &(*records[i])[ArticleRecord::kGroupAt];
+    if (last == UINT32_MAX || std::memcmp(groups[last].field, field, ArticleRecord::kGroupSize) != 0) {
+      last = table.find(field, groups);
+    }
+    ++groups[last].count;
+    group_of[i] = last;
+  }
+}
 
 // The grouping pass cannot go on: the scanner's records go where they always
 // were, in the article index file, before the program ends with `message`. When
@@ -115,20 +142,31 @@ void group_articles(const ScannedArticles& articles) {
   if (!scratch.open(kScratchIndexFile, "wb")) end_with_records_kept(articles, index, kScratchNotCreated);
 
   // The groups in the order of their first article, and each record's group.
-  // Names compare byte for byte.
+  // Names compare byte for byte. With a second core, it takes the second half of
+  // the records, whose groups then join those of the first in the order of their
+  // own first articles: those already met keep their place.
+  std::vector<const ArticleBytes*> records;
+  records.reserve(articles.count);
+  articles.for_each([&](const ArticleBytes& record) { records.push_back(&record); });
+  std::vector<uint32_t> group_of(records.size());
   std::vector<Group> groups;
-  std::vector<uint32_t> group_of;
-  group_of.reserve(articles.count);
-  GroupTable table;
-  uint32_t last = UINT32_MAX;  // neighbours often share their group
-  articles.for_each([&](const ArticleBytes& record) {
-    const unsigned char* field = &record[ArticleRecord::kGroupAt];
-    if (last == UINT32_MAX || std::memcmp(groups[last].field, field, ArticleRecord::kGroupSize) != 0) {
-      last = table.find(field, groups);
+  size_t half = records.size() >= kRecordsToShare && usable_cpus() > 1 ? records.size() / 2 : records.size();
+  std::vector<Group> later_groups;
+  std::vector<std::thread> helper;
+  if (half < records.size()) {
+    helper = start_helpers(1, [&](unsigned) { find_groups(records, half, records.size(), later_groups, group_of); });
+  }
+  find_groups(records, 0, half, groups, group_of);
+  if (!helper.empty()) {
+    helper.front().join();
+    GroupTable table(groups);
+    std::vector<uint32_t> global(later_groups.size());
+    for (size_t g = 0; g < later_groups.size(); ++g) {
+      global[g] = table.find(later_groups[g].field, groups);
+      groups[global[g]].count += later_groups[g].count;
     }
-    ++groups[last].count;
-    group_of.push_back(last);
-  });
+    for (size_t i = half; i < records.size(); ++i) group_of[i] = global[group_of[i]];
+  }
   int64_t offset = 0;
   for (Group& group : groups) {
     group.first = offset;
@@ -136,12 +174,11 @@ void group_articles(const ScannedArticles& articles) {
   }
 
   // Every record in its place in the regrouped file, then the file in one go.
-  std::vector<const ArticleBytes*> order(articles.count);
-  uint32_t i = 0;
-  articles.for_each([&](const ArticleBytes& record) {
-    Group& group = groups[group_of[i++]];
-    order[static_cast<size_t>(group.first / static_cast<int64_t>(kRecord)) + group.placed++] = &record;
-  });
+  std::vector<const ArticleBytes*> order(records.size());
+  for (size_t i = 0; i < records.size(); ++i) {
+    Group& group = groups[group_of[i]];
+    order[static_cast<size_t>(group.first / static_cast<int64_t>(kRecord)) + group.placed++] = records[i];
+  }
   scratch.reserve(offset);
   write_staged(scratch, order);
 

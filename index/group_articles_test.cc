@@ -117,10 +117,20 @@ TEST(GroupArticles, OneGroupKeepsTheFileAsItWas) {
 }
 
 TEST(GroupArticles, ManyInterleavedGroups) {
-  // More groups than records fit the pending room, and big groups beside them.
+  // Many groups and a big one beside them; enough records that the pass shares
+  // them out where it can, with groups that first appear late, in an order of
+  // their own, and groups of the first records that come back late.
   ScratchDir dir;
   std::vector<std::string> names;
-  for (int i = 0; i < 40000; ++i) names.push_back(i % 3 == 0 ? "big" : "g" + std::to_string(i % 12000));
+  for (int i = 0; i < 40000; ++i) {
+    if (i % 3 == 0) {
+      names.push_back("big");
+    } else if (i >= 30000 && i % 3 == 1) {
+      names.push_back("late" + std::to_string((39999 - i) % 700));
+    } else {
+      names.push_back("g" + std::to_string(i % 12000));
+    }
+  }
   group_articles(scanned(names));
   std::vector<Group> list = groups();
   ASSERT_EQ(list.size(), std::set<std::string>(names.begin(), names.end()).size());
@@ -128,8 +138,11 @@ TEST(GroupArticles, ManyInterleavedGroups) {
   std::vector<ArticleRecord> r = regrouped();
   ASSERT_EQ(r.size(), names.size());
   size_t at = 0;
+  int previous_first = -1;
   for (const Group& g : list) {
     ASSERT_EQ(g.first, static_cast<int32_t>(at * 394)) << g.name;
+    ASSERT_GT(r[at].seq, previous_first) << g.name << " out of the order of first articles";
+    previous_first = r[at].seq;
     for (uint16_t k = 0; k < g.count; ++k, ++at) {
       ASSERT_EQ(r[at].group, g.name);
       if (k > 0) {
