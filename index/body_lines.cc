@@ -17,8 +17,8 @@ constexpr size_t kBlock = 64;
 constexpr size_t kLongestLine = 4096;
 
 // What a 64-byte block holds for the loop, a bit for each byte: its line feeds,
-// its "=" bytes, and what spoils a line (a NUL, a 0x1A, a CR that no
-// line feed follows). `next` is the byte after the block, for a CR at its end.
+// its "=" bytes, and what spoils a line (a NUL, a 0x1A, a CR that no line feed
+// follows). `next` is the byte after the block, for a CR at its end.
 struct Block {
   uint64_t line_feeds;
   uint64_t equals;

@@ -11,23 +11,16 @@
 #include "index/article_record.h"
 #include "platform/console.h"
 #include "platform/console_testing.h"
+#include "tests/log_builder.h"
 #include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
 
 namespace {
 
 // Scans a log written from `text` (LF line ends turned into CR LF unless `lf`)
-// and gives the records of the index file.
-std::vector<ArticleRecord> scan(std::string text, bool lf = false) {
-  if (!lf) {
-    std::string crlf;
-    for (char c : text) {
-      if (c == '\n') crlf += '\r';
-      crlf += c;
-    }
-    text = crlf;
-  }
-  write_bytes("log.txt", text);
+// and gives the scanner's records.
+std::vector<ArticleRecord> scan(const std::string& text, bool lf = false) {
+  write_bytes("log.txt", lf ? text : crlf(text));
   std::vector<ArticleRecord> records = scanned_records("log.txt");
   EXPECT_EQ(article_count, records.size());
   return records;
@@ -194,7 +187,7 @@ TEST(ScanLog, BodyCountsAgreeWithTheScreenRows) {
   const size_t kLengths[] = {0, 0, 0, 1, 2, 3, 4, 5, 20, 47, 62, 63, 64, 65, 66, 78, 79, 79, 80, 81, 127, 128, 159, 160, 161, 300};
   std::mt19937 random(7);
   for (int round = 0; round < 40; ++round) {
-    bool crlf = round % 2 == 1;
+    bool with_cr = round % 2 == 1;
     std::string log;
     std::vector<int> want;
     for (int article = 0; article < 30; ++article) {
@@ -216,15 +209,7 @@ TEST(ScanLog, BodyCountsAgreeWithTheScreenRows) {
       }
       want.push_back(rows);
     }
-    if (crlf) {
-      std::string with_cr;
-      for (char c : log) {
-        if (c == '\n') with_cr += '\r';
-        with_cr += c;
-      }
-      log = with_cr;
-    }
-    write_bytes("log.txt", log);
+    write_bytes("log.txt", with_cr ? crlf(log) : log);
     for (ScanPlan plan : {ScanPlan{0, 1}, ScanPlan{static_cast<int64_t>(1 + random() % 300), 3}}) {
       std::vector<ArticleRecord> r = scanned_records("log.txt", plan);
       ASSERT_EQ(r.size(), want.size()) << "round " << round;
