@@ -206,4 +206,19 @@ TEST(GroupArticlesDeathTest, EachFileThatCannotBeOpenedEndsTheProgram) {
   EXPECT_EQ(fs::file_size("ng_list.idx"), 0u);
 }
 
+// The regrouped index of many records goes out through staging buffers: a disk
+// that fails under them ends the pass as a small index does.
+TEST(GroupArticlesDeathTest, AFullDiskUnderALargeIndex) {
+  ScratchDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; ++i) names.push_back("g" + std::to_string(i % 70));
+  ScannedArticles articles = scanned(names);
+  fs::create_symlink("/dev/full", "temp.idx");
+  // "テンポラリファイルがオープンできません"
+  EXPECT_EQ(failing_pass_output(articles),
+            "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93"
+            "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
+  EXPECT_EQ(read_bytes("zeb_temp.idx"), record_bytes(articles));
+}
+
 }  // namespace
