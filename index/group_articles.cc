@@ -155,6 +155,7 @@ void group_articles(const ScannedArticles& articles) {
   std::vector<std::thread> helper;
   if (half < records.size()) {
     helper = start_helpers(1, [&](unsigned) { find_groups(records, half, records.size(), later_groups, group_of); });
+    if (helper.empty()) half = records.size();  // no thread to be had: all on this one
   }
   find_groups(records, 0, half, groups, group_of);
   if (!helper.empty()) {

@@ -224,7 +224,7 @@ ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan
 
   try {
     scan.work_here(log);
-    scan.wait_for(others);
+    scan.wait_for(static_cast<unsigned>(helpers.size()));
   } catch (...) {
     scan.cancel();
     for (std::thread& helper : helpers) helper.join();

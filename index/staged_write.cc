@@ -43,6 +43,14 @@ size_t fill(Stage& stage, const std::vector<const ArticleBytes*>& order, size_t 
   return from + n;
 }
 
+// The records as pieces where they lie, for the system to gather.
+bool write_pieces(File& out, const std::vector<const ArticleBytes*>& order) {
+  std::vector<std::string_view> pieces;
+  pieces.reserve(order.size());
+  for (const ArticleBytes* record : order) pieces.emplace_back(reinterpret_cast<const char*>(record->data()), kRecord);
+  return out.write_pieces(pieces.data(), pieces.size());
+}
+
 bool write_out(File& out, const Stage& stage) {
   std::string_view bytes(reinterpret_cast<const char*>(stage.bytes.get()), stage.records * kRecord);
   return out.write_pieces(&bytes, 1);
@@ -51,13 +59,8 @@ bool write_out(File& out, const Stage& stage) {
 }  // namespace
 
 bool write_staged(File& out, const std::vector<const ArticleBytes*>& order) {
-  if (order.size() <= kBufferRecords || usable_cpus() < 2) {
-    // Few records, or no second core to copy them: the system gathers the pieces.
-    std::vector<std::string_view> pieces;
-    pieces.reserve(order.size());
-    for (const ArticleBytes* record : order) pieces.emplace_back(reinterpret_cast<const char*>(record->data()), kRecord);
-    return out.write_pieces(pieces.data(), pieces.size());
-  }
+  // Few records, or no second core to copy them: the system gathers the pieces.
+  if (order.size() <= kBufferRecords || usable_cpus() < 2) return write_pieces(out, order);
 
   std::array<Stage, kBuffers> stages;
   std::mutex mutex;
@@ -78,6 +81,7 @@ bool write_staged(File& out, const std::vector<const ArticleBytes*>& order) {
       changed.notify_all();
     }
   });
+  if (copier.empty()) return write_pieces(out, order);
 
   bool ok = true;
   size_t written = 0;

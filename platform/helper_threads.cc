@@ -4,6 +4,8 @@
 #include <sched.h>
 #include <signal.h>
 
+#include <system_error>
+
 namespace {
 
 // The CPUs this thread may run on but the one it runs on now, in order.
@@ -34,7 +36,11 @@ std::vector<std::thread> start_helpers(unsigned count, const std::function<void(
   std::vector<std::thread> helpers;
   std::vector<int> cpus = other_cpus();
   for (unsigned i = 0; i < count; ++i) {
-    helpers.emplace_back(work, i);
+    try {
+      helpers.emplace_back(work, i);
+    } catch (const std::system_error&) {
+      break;
+    }
     if (cpus.size() >= count) {
       cpu_set_t one;
       CPU_ZERO(&one);

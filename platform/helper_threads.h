@@ -13,5 +13,7 @@
 // The CPUs this process may run on, 1 at least.
 unsigned usable_cpus();
 
-// Starts `count` threads, each running work(i) for its number i.
+// Starts up to `count` threads, each running work(i) for its number i: fewer, or
+// none, where the system will not make more (a limit on processes), and the
+// caller does their work itself.
 std::vector<std::thread> start_helpers(unsigned count, const std::function<void(unsigned)>& work);

@@ -281,6 +281,25 @@ TEST(InputFaults, IndexFilesLeftBehindAreMadeAnew) {
   EXPECT_FALSE(any_index_file(dir.path()));
 }
 
+// Where the system will not make another thread (a limit on processes), zeb
+// indexes on the one it has: a log of several chunks, grouped and written as a
+// large index is.
+TEST(InputFaults, NoThreadToBeHad) {
+  ScratchDir dir;
+  open_to_all(dir.path(), true);
+  std::string log;
+  for (int i = 0; i < 12000; ++i) {
+    log += "=== <" + std::to_string(i) + "> fj.g" + std::to_string(i % 37) + "\nSubject: s\n---\n" + std::string(100, 'x') + "\n";
+  }
+  write_bytes(dir / "news.log", crlf(log));
+  // The leak check of a sanitizer build needs a thread of its own at the end.
+  ProgramRun run =
+      run_program(ZEB_BINARY, {"news.log"}, "q", {"ASAN_OPTIONS=detect_leaks=0"}, {.unprivileged = true, .processes = 1});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find(menu_line("fj.g0", 325)), std::string::npos);
+  EXPECT_FALSE(any_index_file(dir.path()));
+}
+
 TEST(InputFaults, IndexFilesThatCannotBeWritten) {
   // A full disk: the file's own message, never a menu over records that are not
   // there.

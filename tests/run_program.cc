@@ -80,6 +80,10 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
       rlimit cap{static_cast<rlim_t>(limits.file_size), static_cast<rlim_t>(limits.file_size)};
       setrlimit(RLIMIT_FSIZE, &cap);
     }
+    if (limits.processes >= 0) {
+      rlimit cap{static_cast<rlim_t>(limits.processes), static_cast<rlim_t>(limits.processes)};
+      setrlimit(RLIMIT_NPROC, &cap);
+    }
     if (limits.unprivileged && running_as_root()) {
       if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
     }

@@ -17,6 +17,7 @@ struct RunLimits {
   long file_size = -1;        // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1 for none
   unsigned seconds = 120;     // SIGKILL after this long
   bool no_terminal = false;   // no terminal at all: standard input the bytes of `input`
+  long processes = -1;        // RLIMIT_NPROC: 1 leaves the program no thread to make
 };
 
 struct ProgramRun {
