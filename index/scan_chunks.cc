@@ -114,10 +114,9 @@ class ChunkScan {
     for (size_t k = 0; k < chunks_.size(); ++k) {
       Chunk& chunk = chunks_[k];
       if (chunk.empty) continue;
-      if (!chunk.scanned || chunk.scan.how == RangeEnd::cancelled) return finish_from(place, k, out);
+      if (!chunk.scanned) return finish_from(place, k, out);
       if (chunk.scan.from != place) {
         budget_.give_back(chunk.scan.count);
-        chunk.scan = RangeScan{};
         chunk.scan = scan_range(log_, place, chunk.until, room_, budget_, cancel_, check_signals);
       }
       RangeScan& scan = chunk.scan;
