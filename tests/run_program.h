@@ -13,7 +13,7 @@
 // and a time limit, so that a program that hangs fails the test instead of
 // holding it up.
 struct RunLimits {
-  bool unprivileged = false;  // as nobody (uid 65534) when we are root
+  bool unprivileged = false;  // as nobody (uid 65534) when we are root; with `processes`, a user of its own
   long file_size = -1;        // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1 for none
   unsigned seconds = 120;     // SIGKILL after this long
   bool no_terminal = false;   // no terminal at all: standard input the bytes of `input`
