@@ -53,6 +53,13 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, R
   RangeScan scan;
   scan.from = from;
   log.seek(from);
+  // The range usually ends at `until`: reading far past it would read the next
+  // range's bytes for nothing.
+  struct ExpectedEnd {
+    File& log;
+    ~ExpectedEnd() { log.expect_end(kNoLimit); }
+  } expected{log};
+  log.expect_end(until);
   LogReader reader(log);
   std::string_view line;
   for (;;) {

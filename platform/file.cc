@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,6 +138,15 @@ bool File::truncate(int64_t length) {
   return ftruncate(fd_, length) == 0;
 }
 
+// How much of `room` to read at `at`: all of it, but no further than a step
+// past the expected end, and never less than `need`.
+size_t File::read_size(int64_t at, size_t room, size_t need) const {
+  constexpr int64_t kStepPastEnd = 16 * 1024;
+  int64_t ahead = expected_end_ > at ? expected_end_ - at : 0;
+  if (ahead >= static_cast<int64_t>(room) - kStepPastEnd) return room;
+  return std::min(room, std::max(need, static_cast<size_t>(ahead + kStepPastEnd)));
+}
+
 // Moves the buffer on to the bytes after the ones it holds.
 bool File::refill() {
   if (state_ != State::reading) {
@@ -149,7 +159,7 @@ bool File::refill() {
   length_ = 0;
   cursor_ = 0;
   for (;;) {
-    ssize_t got = pread(fd_, buffer_.get(), kBufferSize, base_);
+    ssize_t got = pread(fd_, buffer_.get(), read_size(base_, kBufferSize, 1), base_);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
     length_ = static_cast<size_t>(got);
@@ -170,7 +180,8 @@ std::string_view File::window(size_t want) {
     length_ -= cursor_;
     cursor_ = 0;
     for (;;) {
-      ssize_t got = pread(fd_, buffer_.get() + length_, kBufferSize - length_, base_ + static_cast<int64_t>(length_));
+      int64_t at = base_ + static_cast<int64_t>(length_);
+      ssize_t got = pread(fd_, buffer_.get() + length_, read_size(at, kBufferSize - length_, want - length_), at);
       if (got < 0 && errno == EINTR) continue;
       if (got > 0) length_ += static_cast<size_t>(got);
       break;

@@ -41,6 +41,10 @@ class File {
   // ends first (at most the buffer's size); empty at the end. skip(n) takes n.
   std::string_view window(size_t want);
   void skip(size_t n) { cursor_ += n; }
+  // Where reading is expected to stop: the buffer then fills no further than a
+  // little past `offset`, and beyond it a little at a time, so that a reader of
+  // one stretch of a file does not read the next stretch too. INT64_MAX for none.
+  void expect_end(int64_t offset) { expected_end_ = offset; }
 
   // Reads up to `n` bytes (text rules apply in text mode); 0 at the end.
   size_t read(void* out, size_t n);
@@ -70,6 +74,7 @@ class File {
 
  private:
   bool refill();
+  size_t read_size(int64_t at, size_t room, size_t need) const;
   size_t take(char* out, size_t max, bool stop_after_lf);
   bool put(const char* data, size_t n);
 
@@ -83,6 +88,7 @@ class File {
   int64_t base_ = 0;  // disk offset of buffer_[0], or of the next write
   size_t length_ = 0;  // bytes valid in buffer_ (reading) or waiting (writing)
   size_t cursor_ = 0;  // next unread byte in buffer_ while reading
+  int64_t expected_end_ = INT64_MAX;
 };
 
 // Whether anything has that name: a file, a directory, a link that leads nowhere.

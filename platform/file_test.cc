@@ -164,6 +164,38 @@ TEST(BinaryFile, PassesBytesUnchanged) {
   EXPECT_EQ(read_bytes(dir / "f.bin"), std::string("aXY\x1A\0b\n", 7));
 }
 
+// An expected end only shortens the reads: windows and line reads past it, from
+// before it or from anywhere after, still give every byte, and a window as many
+// as asked for until the file ends.
+TEST(File, AnExpectedEndChangesNoByteRead) {
+  ScratchDir dir;
+  std::string bytes;
+  for (int i = 0; bytes.size() < 600 * 1024; ++i) bytes += std::string(i % 300, static_cast<char>('a' + i % 26)) + "\n";
+  write_bytes(dir / "f.bin", bytes);
+  const int64_t size = static_cast<int64_t>(bytes.size());
+  for (int64_t end : {int64_t{0}, int64_t{1}, int64_t{5000}, int64_t{200000}, size - 3, size, size + 9}) {
+    for (int64_t from : {int64_t{0}, end / 2, end + 1}) {
+      if (from > size) continue;
+      File f;
+      ASSERT_TRUE(f.open("f.bin", "rb"));
+      f.seek(from);
+      f.expect_end(end);
+      std::string seen;
+      for (size_t want = 1;; want = want * 7 % 5000 + 1) {
+        std::string_view window = f.window(want);
+        if (window.empty()) break;
+        ASSERT_GE(window.size(), std::min<size_t>(want, bytes.size() - seen.size() - from)) << end << " " << from;
+        size_t n = std::min(window.size(), want);
+        seen.append(window.substr(0, n));
+        f.skip(n);
+        char line[256];
+        if (size_t got = f.read_line(line, sizeof line)) seen.append(line, got);
+      }
+      EXPECT_TRUE(seen == bytes.substr(from)) << end << " " << from;
+    }
+  }
+}
+
 TEST(File, OpenModes) {
   ScratchDir dir;
   File f;
