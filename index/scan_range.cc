@@ -54,11 +54,23 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, R
   scan.from = from;
   log.seek(from);
   // The range usually ends at `until`: reading far past it would read the next
-  // range's bytes for nothing.
-  struct ExpectedEnd {
+  // range's bytes for nothing. What is left of the budget taken goes back at the
+  // end, however the scan ends.
+  struct Holding {
     File& log;
-    ~ExpectedEnd() { log.expect_end(kNoLimit); }
-  } expected{log};
+    RecordBudget& budget;
+    int64_t share = 0;
+    bool take_one() {
+      if (share == 0) share = budget.take_some();
+      if (share == 0) return false;
+      --share;
+      return true;
+    }
+    ~Holding() {
+      log.expect_end(kNoLimit);
+      budget.give_back(share);
+    }
+  } holding{log, budget};
   log.expect_end(until);
   LogReader reader(log);
   std::string_view line;
@@ -87,7 +99,7 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, R
     scan.end = start;
     RangeEnd stop = start > kMaxOffset                         ? RangeEnd::beyond
                     : cancel.load(std::memory_order_relaxed) ? RangeEnd::cancelled
-                    : !budget.take()                         ? RangeEnd::budget
+                    : !holding.take_one()                    ? RangeEnd::budget
                                                              : RangeEnd::until;
     if (stop != RangeEnd::until) {
       room.give_back_last();

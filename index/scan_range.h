@@ -5,6 +5,7 @@
 // the same lines the same way.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -21,20 +22,27 @@ inline constexpr int64_t kMaxOffset = INT32_MAX;
 inline constexpr int64_t kNoLimit = INT64_MAX;
 
 // The records that the scans running together may still keep, so that memory
-// stays bounded however long the log.
+// stays bounded however long the log. A scan takes its share a few records at a
+// time, the fewer the less is left: one shared count touched for every article
+// would cost more than the article. A scan may so find the budget spent while
+// another still holds some it gives back later; the join then scans on from there.
 class RecordBudget {
  public:
   explicit RecordBudget(int64_t records) : left_(records) {}
-  bool take() {
-    if (left_.fetch_sub(1, std::memory_order_relaxed) > 0) return true;
-    left_.fetch_add(1, std::memory_order_relaxed);
-    return false;
+  // Some records, at least one unless none is left.
+  int64_t take_some() {
+    int64_t left = left_.load(std::memory_order_relaxed);
+    while (left > 0) {
+      int64_t some = std::clamp<int64_t>(left / 16, 1, 64);
+      if (left_.compare_exchange_weak(left, left - some, std::memory_order_relaxed)) return some;
+    }
+    return 0;
   }
   void give_back(int64_t records) { left_.fetch_add(records, std::memory_order_relaxed); }
   bool spent() const { return left_.load(std::memory_order_relaxed) <= 0; }
 
  private:
-  std::atomic<int64_t> left_;
+  alignas(64) std::atomic<int64_t> left_;  // a line of its own, away from what the scans read
 };
 
 enum class RangeEnd {
