@@ -86,10 +86,12 @@ ProgramRun run_program(const std::string& program, const std::vector<std::string
     }
     if (limits.unprivileged && running_as_root()) {
       // A cap on processes counts every process of the user: under a user of its
-      // own (from this process's id, unique while it runs) the tests run beside
-      // it as nobody cannot use up the cap, which would fail the exec itself.
-      uid_t uid = limits.processes >= 0 ? 1000000 + static_cast<uid_t>(getpid()) : kNobody;
-      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(uid) != 0) _exit(126);
+      // own (one no account has, below 65534 for systems that map no more) the
+      // tests run beside it as nobody cannot use up the cap, which would fail
+      // the exec itself.
+      uid_t uid = limits.processes >= 0 ? 40000 + static_cast<uid_t>(getpid()) % 20000 : kNobody;
+      if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0) _exit(126);
+      if (setuid(uid) != 0 && setuid(kNobody) != 0) _exit(126);
     }
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
