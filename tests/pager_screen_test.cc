@@ -48,7 +48,9 @@ class PagerScreen : public testing::Test {
 
   void keys(const std::string& bytes) {
     t.send(bytes);
-    t.wait_quiet(60);
+    // A lone ESC is a key only once nothing has followed it for 50 ms: the
+    // screen changes after that, later still on a loaded machine.
+    t.wait_quiet(bytes.ends_with('\x1b') ? 250 : 60);
   }
 
   // Opens an article of 90 lines in a window `rows` high, turns to its second

@@ -84,7 +84,9 @@ class Screens : public testing::Test {
   // Sends keys and waits until the screen has taken them in.
   void keys(const std::string& bytes) {
     terminal->send(bytes);
-    terminal->wait_quiet(60);
+    // A lone ESC is a key only once nothing has followed it for 50 ms: the
+    // screen changes after that, later still on a loaded machine.
+    terminal->wait_quiet(bytes.ends_with('\x1b') ? 250 : 60);
   }
 
   void expect_ended_cleanly(int status) {
