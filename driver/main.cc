@@ -25,6 +25,11 @@ constexpr std::string_view kDirectoryInUse =
     "\x82\xB1\x82\xCC\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xCD\x95\xCA\x82\xCCzeb\x82\xAA\x8Eg"
     "\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B\x95\xCA\x82\xCC\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83"
     "\x8A\x82\xC5\x8BN\x93\xAE\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
+// "このディレクトリは読めません。読めるディレクトリで起動してください。\n"
+constexpr std::string_view kDirectoryUnreadable =
+    "\x82\xB1\x82\xCC\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xCD\x93\xC7\x82\xDF\x82\xDC\x82\xB9"
+    "\x82\xF1\x81" "B\x93\xC7\x82\xDF\x82\xE9\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xC5\x8BN\x93\xAE"
+    "\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
 
 // "何かキーを押すとニュースグループの一覧に進みます。"
 constexpr std::string_view kKeyForTheMenu =
@@ -50,6 +55,7 @@ int main(int argc, char** argv) {
     // there would write over this one's.
     DirectoryLock lock;
     if (lock.held_elsewhere()) fatal_end(kDirectoryInUse);
+    if (lock.unreadable()) fatal_end(kDirectoryUnreadable);
     try {
       const LogSource log(log_path);
       // The records are in memory only until the grouping pass has written them.

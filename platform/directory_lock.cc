@@ -8,8 +8,13 @@
 
 DirectoryLock::DirectoryLock() {
   // Not inherited by the editor, which must not hold the lock after the program.
+  // A lock needs a descriptor opened for reading or writing (O_PATH will not do),
+  // and a directory opens for reading only: without read permission, no lock.
   fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    unreadable_ = true;
+    return;
+  }
   int locked;
   do {
     locked = ::flock(fd_, LOCK_EX | LOCK_NB);

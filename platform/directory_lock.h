@@ -14,8 +14,12 @@ class DirectoryLock {
   // Another process holds the lock. A directory or file system that takes no
   // locks is not held by anyone: there is nothing to keep apart then.
   bool held_elsewhere() const { return held_elsewhere_; }
+  // The directory cannot be opened to be locked (it may be written but not read):
+  // nothing would keep a second program out, on a file system that takes locks.
+  bool unreadable() const { return unreadable_; }
 
  private:
   int fd_ = -1;
   bool held_elsewhere_ = false;
+  bool unreadable_ = false;
 };

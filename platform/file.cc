@@ -33,24 +33,31 @@ bool write_all(int fd, const char* data, size_t n, int64_t at) {
 
 }  // namespace
 
-bool File::open(const std::string& path, const char* mode) {
+bool File::open(const std::string& path, const char* mode, const OpenRules& rules) {
   close();
   bool plus = std::strchr(mode, '+') != nullptr;
   int flags = 0;
   switch (mode[0]) {
     case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
-    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (rules.exclusive ? O_EXCL : 0); break;
     default: return false;
   }
+  if (rules.no_follow) flags |= O_NOFOLLOW;
+  // The open of a FIFO waits for its other end, and no signal ends that wait;
+  // not waiting, the check below sees it for what it is. A regular file's reads
+  // and writes take no notice of the flag.
+  if (rules.regular_only) flags |= O_NONBLOCK;
   int fd;
   do {
     fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fstat(fd, &st) == 0;
+  const bool directory = known && S_ISDIR(st.st_mode);
+  if (directory || (rules.regular_only && !(known && S_ISREG(st.st_mode)))) {
     ::close(fd);
-    errno = EISDIR;
+    errno = directory ? EISDIR : EINVAL;
     return false;
   }
   fd_ = fd;
@@ -342,6 +349,14 @@ bool File::put(const char* data, size_t n) {
 bool path_exists(const std::string& path) {
   struct stat named;
   return ::lstat(path.c_str(), &named) == 0;
+}
+
+PathKind path_kind(const std::string& path) {
+  struct stat named;
+  if (::lstat(path.c_str(), &named) != 0) return PathKind::none;
+  if (S_ISLNK(named.st_mode)) return PathKind::link;
+  if (!S_ISREG(named.st_mode)) return PathKind::other;
+  return named.st_size > 0 ? PathKind::file_with_bytes : PathKind::empty_file;
 }
 
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }

@@ -14,6 +14,16 @@
 #include <string>
 #include <string_view>
 
+// What an open refuses beyond what its mode does, for a path that others may have
+// put something at: none of it by default.
+struct OpenRules {
+  bool no_follow = false;     // a symbolic link at the path is refused (ELOOP), never followed
+  bool exclusive = false;     // with a "w" mode: only a file the open makes itself; EEXIST when
+                              // anything, a link too, is there already
+  bool regular_only = false;  // anything but a regular file is refused (EINVAL), without waiting
+                              // for a FIFO's other end or a device
+};
+
 class File {
  public:
   File() = default;
@@ -24,7 +34,7 @@ class File {
   // Modes as in C: "r" and "rb" read an existing file; "r+" and "r+b" read and write
   // an existing file without emptying it; "w", "wb", "w+" and "w+b" create a file or
   // empty an existing one. A "b" makes the file binary. On failure errno says why.
-  bool open(const std::string& path, const char* mode);
+  bool open(const std::string& path, const char* mode, const OpenRules& rules = {});
 
   // Writes out what is buffered and closes. False when any write since the open
   // did not reach the disk; closing a file that is not open gives true.
@@ -93,6 +103,10 @@ class File {
 
 // Whether anything has that name: a file, a directory, a link that leads nowhere.
 bool path_exists(const std::string& path);
+// What the name itself is, a symbolic link not followed: `none` also when the
+// path cannot be looked at; `other` for a directory, a FIFO, a device.
+enum class PathKind { none, link, empty_file, file_with_bytes, other };
+PathKind path_kind(const std::string& path);
 
 // Deletes or renames a file; the result says whether it worked.
 bool remove_file(const std::string& path);

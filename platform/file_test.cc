@@ -1,7 +1,11 @@
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -209,6 +213,65 @@ TEST(File, OpenModes) {
   ASSERT_TRUE(f.open("keep", "w"));
   f.close();
   EXPECT_EQ(read_bytes(dir / "keep"), "");
+}
+
+// A path others could have put something at: a link is never followed where the
+// rules say so, an exclusive open makes its own file or none, and what is no
+// plain file is refused at once, a FIFO without its other end too.
+TEST(File, OpenRulesRefuseWhatOthersPutAtThePath) {
+  ScratchDir dir;
+  write_bytes(dir / "text", "old text");
+  write_bytes(dir / "empty", "");
+  std::filesystem::create_symlink("text", dir / "to-text");
+  std::filesystem::create_symlink("nowhere", dir / "dangling");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", dir / "to-fifo");
+  std::filesystem::create_symlink("/dev/zero", dir / "to-zero");
+  std::filesystem::create_directory(dir / "box");
+  const OpenRules no_follow{.no_follow = true};
+  const OpenRules exclusive{.exclusive = true};
+  const OpenRules regular{.regular_only = true};
+  struct Case {
+    const char* path;
+    const char* mode;
+    OpenRules rules;
+    int error;  // 0: opened
+  } cases[] = {
+      {"text", "r", no_follow, 0},
+      {"to-text", "r", no_follow, ELOOP},
+      {"to-text", "r+", no_follow, ELOOP},
+      {"dangling", "w", no_follow, ELOOP},
+      {"to-text", "r", {}, 0},
+      {"new", "w", exclusive, 0},
+      {"empty", "w", exclusive, EEXIST},
+      {"text", "w+", exclusive, EEXIST},
+      {"to-text", "w", exclusive, EEXIST},
+      {"dangling", "w", exclusive, EEXIST},
+      {"fifo", "w", exclusive, EEXIST},
+      {"text", "r", regular, 0},
+      {"to-text", "r", regular, 0},
+      {"fifo", "r", regular, EINVAL},
+      {"fifo", "r+", regular, EINVAL},
+      {"fifo", "w", regular, ENXIO},  // no reader: the system refuses it already
+      {"to-fifo", "r", regular, EINVAL},
+      {"to-zero", "r", regular, EINVAL},
+      {"box", "r", regular, EISDIR},
+      {"to-fifo", "r", {.no_follow = true, .regular_only = true}, ELOOP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.mode);
+    std::filesystem::remove(dir / "new");
+    File f;
+    errno = 0;
+    const bool opened = f.open(c.path, c.mode, c.rules);
+    const int error = opened ? 0 : errno;
+    EXPECT_EQ(error, c.error) << std::strerror(error);
+    EXPECT_EQ(f.is_open(), opened);
+  }
+  // Nothing refused was emptied, made or waited on.
+  EXPECT_EQ(read_bytes(dir / "text"), "old text");
+  EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
 }
 
 TEST(File, AFailedWriteIsReportedAndTruncateCutsBack) {

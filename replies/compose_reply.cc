@@ -121,11 +121,14 @@ void restore_tail(const std::string& path, const PadTail& tail) {
 // file that the editor took away gives nothing to append, and the PAD file is not
 // even opened, so that a missing one is not created empty. One that is there but
 // cannot be read may hold the user's text: it is kept, and the program ends
-// saying where it is, as when the PAD file cannot take the text.
+// saying where it is, as when the PAD file cannot take the text. So is anything
+// but a plain file in its place (an editor may save by renaming a new file over
+// it, never by putting a link or a FIFO there): what a link leads to is not read
+// into the PAD file, nor is a FIFO waited on.
 void append_to_pad(const ArticleRecord& article, const Templates& templates,
                    const std::string& reply_path) {
   File reply;
-  if (!reply.open(reply_path, "r")) {
+  if (!reply.open(reply_path, "r", {.no_follow = true, .regular_only = true})) {
     if (errno == ENOENT) return;
     fail_keeping_reply(reply_path);
   }
@@ -164,11 +167,13 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
 
   const std::string reply_path = get_setting(3);
   // What an earlier reply left there may be the user's only copy of a text:
-  // moved aside, never emptied.
+  // moved aside, never emptied. The reply file is then one made here, never one
+  // someone put at the path meanwhile: in a directory open to others, a link or
+  // a file of theirs would let them choose where the text goes, or read it.
   if (!set_reply_aside(reply_path)) fail(kReplyOpenFailed);
-  note_reply_file(reply_path);
   File reply;
-  if (!reply.open(reply_path, "w")) fail(kReplyOpenFailed);
+  if (!reply.open(reply_path, "w", {.exclusive = true})) fail(kReplyOpenFailed);
+  note_reply_file(reply_path);
   reply.write(expand_template(article, get_setting(templates.opening)));
   if (quote_answer == kYes) write_quote(log, reply, article.lines);
   reply.close();

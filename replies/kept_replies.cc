@@ -27,7 +27,11 @@ void note_reply_file(const std::string& path) {
 void forget_reply_file(const std::string& path) { std::erase(kept_files(), path); }
 
 bool set_reply_aside(const std::string& path) {
-  if (!file_holds_bytes(path)) return true;
+  const PathKind kind = path_kind(path);
+  if (kind == PathKind::empty_file) return remove_file(path) || errno == ENOENT;
+  // A link someone else put there must not choose where the reply goes; it may
+  // also be the user's own way to an older text, so it is kept like a file.
+  if (kind != PathKind::file_with_bytes && kind != PathKind::link) return true;
   for (int n = 1; n <= kMostAside; ++n) {
     const std::string aside = path + "." + std::to_string(n);
     if (rename_file_not_over(path, aside)) {
@@ -36,7 +40,7 @@ bool set_reply_aside(const std::string& path) {
     }
     if (errno != EEXIST) break;
   }
-  note_reply_file(path);
+  if (kind == PathKind::file_with_bytes) note_reply_file(path);
   return false;
 }
 

@@ -11,10 +11,13 @@
 inline constexpr std::string_view kTextIsIn = "\x95\xD4\x90M\x82\xCC\x95\xB6\x8F\xCD\x82\xCD ";
 inline constexpr std::string_view kKeptThere = " \x82\xC9\x8E" "c\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
 
-// Moves a reply file that holds text to the first free numbered name beside it
-// (FILE.1, FILE.2, ...), so that nothing the user wrote is ever emptied; an empty
-// or missing one stays as it is. False when it holds text and cannot be moved:
-// it is then noted as kept where it is.
+// Clears the reply file's path for a reply file made anew. One that holds text
+// goes to the first free numbered name beside it (FILE.1, FILE.2, ...), so that
+// nothing the user wrote is ever emptied, and so does a symbolic link, itself and
+// not where it leads; an empty one is deleted. Anything else (a directory, a
+// FIFO) stays, for the making of the new file to refuse. False when what is
+// there cannot be moved or deleted: a file with text is then noted as kept where
+// it is.
 bool set_reply_aside(const std::string& path);
 
 // The reply file is about to be written: if the program ends before the reply is

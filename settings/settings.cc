@@ -117,7 +117,9 @@ void load_settings(Settings& record, const std::string& program_path) {
   record = Settings{};
   vsize = kDefaultVsize;
   File file;
-  if (!file.open(settings_path(program_path), "r")) return;
+  // A FIFO or a device would be waited on, or read without end, before the first
+  // screen: only a plain file is read, anything else is no settings file.
+  if (!file.open(settings_path(program_path), "r", {.regular_only = true})) return;
 
   char line[kLineMax + 1];
   char compacted[kLineMax + 1];

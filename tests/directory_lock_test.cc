@@ -68,4 +68,27 @@ TEST(DirectoryLock, ASecondZebInTheDirectoryIsTurnedAway) {
   EXPECT_EQ(third.exit_status(), 0);
 }
 
+// A directory that can be written but not read cannot be locked: zeb refuses to
+// run there unguarded, before it touches anything, rather than let a second one
+// write over its index files.
+TEST(DirectoryLock, ADirectoryThatCannotBeReadIsRefused) {
+  ScratchDir dir;
+  write_bytes(dir / "news.log", one_group_log("fj.first", "first subject"));
+  install_zeb(dir.path(), "");
+  const auto write_and_search = fs::perms::owner_write | fs::perms::owner_exec | fs::perms::group_write |
+                                fs::perms::group_exec | fs::perms::others_write | fs::perms::others_exec;
+  fs::permissions(dir.path(), write_and_search);
+  Terminal t;
+  t.start("exec " + unprivileged_prefix() + "./zeb news.log", kUtf8, dir.path());
+  const bool ended = t.wait_exit();
+  fs::permissions(dir.path(), fs::perms::all);
+  ASSERT_TRUE(ended) << t.screen();
+  EXPECT_EQ(t.exit_status(), 1);
+  EXPECT_EQ(t.row(1), "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01");
+  EXPECT_EQ(t.row(2), "このディレクトリは読めません。読めるディレクトリで起動してください。");
+  EXPECT_EQ(t.row(3), "");
+  EXPECT_TRUE(t.termios_restored()) << t.termios_difference();
+  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
 }  // namespace
