@@ -9,6 +9,7 @@
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
+#include "tests/sjis_text.h"
 #include "tests/terminal.h"
 
 namespace {

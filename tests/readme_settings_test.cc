@@ -9,7 +9,7 @@
 
 #include "settings/settings.h"
 #include "tests/scratch_dir.h"
-#include "tests/terminal.h"
+#include "tests/sjis_text.h"
 
 namespace {
 

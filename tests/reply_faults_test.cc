@@ -13,6 +13,7 @@
 #include "tests/reply_fixture.h"
 #include "tests/run_program.h"
 #include "tests/shown_bytes.h"
+#include "tests/sjis_text.h"
 
 namespace {
 

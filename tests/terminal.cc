@@ -1,7 +1,6 @@
 #include "tests/terminal.h"
 
 #include <fcntl.h>
-#include <iconv.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -127,27 +126,6 @@ std::vector<std::string> child_environment(const std::vector<std::string>& addit
   }
   execve("/bin/sh", argv, envp);
   _exit(127);
-}
-
-std::string iconv_convert(const char* to, const char* from, std::string_view text) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw system_error(std::string("iconv_open ") + to);
-  std::string in(text);
-  std::string out(in.size() * 2 + 4, '\0');
-  char* in_at = in.data();
-  size_t in_left = in.size();
-  char* out_at = out.data();
-  size_t out_left = out.size();
-  size_t result = iconv(cd, &in_at, &in_left, &out_at, &out_left);
-  int error = errno;
-  iconv_close(cd);
-  if (result == static_cast<size_t>(-1)) {
-    throw std::invalid_argument(std::string(from) + " to " + to + " fails at byte " +
-                                std::to_string(in.size() - in_left) + ": " +
-                                std::strerror(error));
-  }
-  out.resize(out.size() - out_left);
-  return out;
 }
 
 }  // namespace
@@ -466,9 +444,3 @@ std::string Terminal::termios_difference() const {
   }
   return difference;
 }
-
-// ---- Shift-JIS for expectations ----
-
-std::string sjis(std::string_view utf8) { return iconv_convert("CP932", "UTF-8", utf8); }
-
-std::string utf8(std::string_view sjis) { return iconv_convert("UTF-8", "CP932", sjis); }

@@ -124,9 +124,3 @@ class Terminal {
   termios before_{};
   std::string output_;
 };
-
-// Conversions between Shift-JIS (as CP932) and UTF-8, so that expectations can
-// be written readably. Throws std::invalid_argument on a text that does not
-// convert.
-std::string sjis(std::string_view utf8);
-std::string utf8(std::string_view sjis);

@@ -1,4 +1,5 @@
 // The pty harness itself, driven by small shell commands whose screens are known.
+#include "tests/sjis_text.h"
 #include "tests/terminal.h"
 
 #include <gtest/gtest.h>
