@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +11,21 @@
 #include <vector>
 
 #include "tests/scratch_dir.h"
+
+// The test binary is linked with --wrap=pwritev, so that a test can make the
+// system take fewer bytes than a write of many pieces hands it, as a full disk or
+// a signal can. Writes pass whole unless `pwritev_most` is set.
+namespace {
+size_t pwritev_most = 0;
+}  // namespace
+
+extern "C" ssize_t __real_pwritev(int fd, const iovec* pieces, int count, off_t at);
+extern "C" ssize_t __wrap_pwritev(int fd, const iovec* pieces, int count, off_t at) {
+  if (pwritev_most == 0 || count == 0) return __real_pwritev(fd, pieces, count, at);
+  iovec first = pieces[0];
+  if (first.iov_len > pwritev_most) first.iov_len = pwritev_most;
+  return __real_pwritev(fd, &first, 1, at);
+}
 
 namespace {
 
@@ -288,6 +304,35 @@ TEST(File, AFailedWriteIsReportedAndTruncateCutsBack) {
   EXPECT_TRUE(f.truncate(11));
   f.close();
   EXPECT_EQ(read_bytes(dir / "f.txt"), "keep this\r\n");
+}
+
+TEST(BinaryFile, WritingPiecesGoesOnWhereAShortWriteStopped) {
+  ScratchDir dir;
+  const std::string path = (dir / "pieces.bin").string();
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(std::to_string(i) + std::string(static_cast<size_t>(i % 13), 'x') + "|");
+  texts[5].clear();  // an empty piece among them
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string want;
+  for (const std::string& t : texts) want += t;
+
+  for (size_t most : {1, 5, 64, 4096}) {
+    SCOPED_TRACE(most);
+    File f;
+    ASSERT_TRUE(f.open(path, "w+b"));
+    ASSERT_TRUE(f.write("head:"));
+    pwritev_most = most;
+    const bool written = f.write_pieces(pieces.data(), pieces.size());
+    pwritev_most = 0;
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(f.write(":tail"));
+    EXPECT_TRUE(f.close());
+    File back;
+    ASSERT_TRUE(back.open(path, "rb"));
+    std::string got(want.size() + 20, '\0');
+    got.resize(back.read(got.data(), got.size()));
+    EXPECT_EQ(got, "head:" + want + ":tail");
+  }
 }
 
 }  // namespace
