@@ -16,6 +16,7 @@
 #include "platform/console.h"
 #include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
+#include "tests/sjis_text.h"
 
 namespace {
 
@@ -179,31 +180,35 @@ TEST(GroupArticlesDeathTest, EachFileThatCannotBeOpenedEndsTheProgram) {
   ScratchDir dir;
   ScannedArticles articles = scanned({"A", "B", "A"});
   const std::string index = record_bytes(articles);
-  fs::remove("zeb_temp.idx");
-  // "idx_fpファイルがオープンできません"
-  EXPECT_EQ(failing_pass_output(articles),
-            "idx_fp\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
-  EXPECT_FALSE(fs::exists("ng_list.idx"));
-
-  write_bytes("zeb_temp.idx", "");
-  fs::create_directory("ng_list.idx");
-  // "テンポラリーファイルがオープンできません"
-  EXPECT_EQ(failing_pass_output(articles),
-            "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93"
-            "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
-  EXPECT_EQ(read_bytes("zeb_temp.idx"), index);
-  EXPECT_FALSE(fs::exists("temp.idx"));
-
-  write_bytes("zeb_temp.idx", "");
-  fs::remove("ng_list.idx");
-  fs::create_directory("temp.idx");
-  // "テンポラリファイルがオープンできません": no long-vowel mark
-  EXPECT_EQ(failing_pass_output(articles),
-            "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93"
-            "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
-  EXPECT_EQ(read_bytes("zeb_temp.idx"), index);
-  EXPECT_TRUE(fs::exists("ng_list.idx"));
-  EXPECT_EQ(fs::file_size("ng_list.idx"), 0u);
+  struct Case {
+    const char* blocked;  // a directory where the pass needs a file; "" for the index taken away
+    std::string said;
+    bool index_left;      // the scanner's records still in zeb_temp.idx
+    bool group_list_left;
+  };
+  const Case cases[] = {
+      {"", "idx_fpファイルがオープンできません\n", false, false},
+      {"ng_list.idx", "テンポラリーファイルがオープンできません\n", true, false},
+      // No long-vowel mark in this one.
+      {"temp.idx", "テンポラリファイルがオープンできません\n", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) fs::remove_all(name);
+    if (*c.blocked) {
+      write_bytes("zeb_temp.idx", "");
+      fs::create_directory(c.blocked);
+    }
+    EXPECT_EQ(failing_pass_output(articles), sjis(c.said));
+    if (c.index_left) {
+      EXPECT_EQ(read_bytes("zeb_temp.idx"), index);
+    }
+    EXPECT_EQ(fs::is_regular_file("ng_list.idx"), c.group_list_left);
+    if (c.group_list_left) {
+      EXPECT_EQ(fs::file_size("ng_list.idx"), 0u);
+    }
+    EXPECT_FALSE(fs::is_regular_file("temp.idx"));
+  }
 }
 
 // The regrouped index of many records goes out through staging buffers: a disk
@@ -214,10 +219,7 @@ TEST(GroupArticlesDeathTest, AFullDiskUnderALargeIndex) {
   for (int i = 0; i < 20000; ++i) names.push_back("g" + std::to_string(i % 70));
   ScannedArticles articles = scanned(names);
   fs::create_symlink("/dev/full", "temp.idx");
-  // "テンポラリファイルがオープンできません"
-  EXPECT_EQ(failing_pass_output(articles),
-            "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93"
-            "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
+  EXPECT_EQ(failing_pass_output(articles), sjis("テンポラリファイルがオープンできません\n"));
   EXPECT_EQ(read_bytes("zeb_temp.idx"), record_bytes(articles));
 }
 

@@ -8,6 +8,7 @@
 #include "index/group_record.h"
 #include "platform/console.h"
 #include "tests/scratch_dir.h"
+#include "tests/sjis_text.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ TEST(NewsgroupMenuDeathTest, AGroupListThatCannotBeOpenedEndsTheProgram) {
         std::exit(0);
       },
       testing::ExitedWithCode(1), "");
-  // "テンポラリーファイルがオープンできません", where the cursor stands: no clear
-  EXPECT_EQ(read_bytes("console.out"),
-            "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93"
-            "\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
+  // Where the cursor stands: no clear.
+  EXPECT_EQ(read_bytes("console.out"), sjis("テンポラリーファイルがオープンできません\n"));
 }
 
 TEST(NewsgroupMenu, LinesOfAGroup) {

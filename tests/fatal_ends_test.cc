@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
+#include "tests/sjis_text.h"
 #include "tests/terminal.h"
 
 namespace {
@@ -13,9 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBanner = "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01\n";
-// "ログファイルを解析中です...."
-const std::string kScanning =
-    "\x83\x8D\x83O\x83t\x83@\x83" "C\x83\x8B\x82\xF0\x89\xF0\x90\xCD\x92\x86\x82\xC5\x82\xB7....\n";
+const std::string kScanning = sjis("ログファイルを解析中です....\n");
 const std::string kArticle = "=== <1> fj.test\r\nSubject: s\r\n---\r\nbody\r\n";
 
 struct Leftovers {
@@ -32,62 +34,48 @@ Leftovers leftovers() {
   return {file("zeb_temp.idx"), file("ng_list.idx"), file("temp.idx")};
 }
 
-TEST(FatalEnds, NoLogOrNoArticle) {
-  ScratchDir dir;
-  // "ログファイルがみつかりません"
-  const std::string not_found =
-      "\x83\x8D\x83O\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xDD\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
-  ProgramRun run = run_zeb({});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, kBanner + not_found);
-  EXPECT_EQ(leftovers(), (Leftovers{false, false, false}));
-
-  run = run_zeb({"missing.log", "other.log"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, kBanner + not_found);
-
-  write_bytes(dir / "empty.log", "no article here\r\n=== <1> inbox, mail\r\n---\r\n");
-  run = run_zeb({"empty.log"});
-  EXPECT_EQ(run.status, 1);
-  // "Netnewsのアーティクルがありません。"
-  EXPECT_EQ(run.output, kBanner + kScanning +
-                            "Netnews\x82\xCC\x83" "A\x81[\x83" "e\x83" "B\x83N\x83\x8B\x82\xAA\x82\xA0\x82\xE8"
-                            "\x82\xDC\x82\xB9\x82\xF1\x81" "B\n");
-  EXPECT_EQ(leftovers(), (Leftovers{true, false, false}));
-  EXPECT_EQ(fs::file_size("zeb_temp.idx"), 0u);
-}
-
-TEST(FatalEnds, IndexFilesThatCannotBeMade) {
-  ScratchDir dir;
-  write_bytes(dir / "a.log", kArticle);
-  fs::create_directory("zeb_temp.idx");
-  ProgramRun run = run_zeb({"a.log"});
-  EXPECT_EQ(run.status, 1);
-  // "indexファイルがオープンできません": before the scanning notice
-  EXPECT_EQ(run.output, kBanner + "index\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB"
-                                  "\x82\xDC\x82\xB9\x82\xF1\n");
-  fs::remove("zeb_temp.idx");
-
-  fs::create_directory("ng_list.idx");
-  run = run_zeb({"a.log"});
-  EXPECT_EQ(run.status, 1);
-  // "テンポラリーファイルがオープンできません"
-  EXPECT_EQ(run.output, kBanner + kScanning +
-                            "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I"
-                            "\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
-  EXPECT_EQ(leftovers(), (Leftovers{true, false, false}));
-  EXPECT_EQ(fs::file_size("zeb_temp.idx"), 394u);
-  fs::remove("ng_list.idx");
-
-  fs::create_directory("temp.idx");
-  run = run_zeb({"a.log"});
-  EXPECT_EQ(run.status, 1);
-  // "テンポラリファイルがオープンできません"
-  EXPECT_EQ(run.output, kBanner + kScanning +
-                            "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I"
-                            "\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n");
-  EXPECT_EQ(leftovers(), (Leftovers{true, true, false}));
-  EXPECT_EQ(fs::file_size("ng_list.idx"), 0u);
+// Each end in a directory of its own: what is there first, the arguments, what
+// zeb writes after its banner (UTF-8 here, Shift-JIS on the console), and the
+// index files it leaves, with the sizes that show how far it got.
+TEST(FatalEnds, EachMessageExactlyAndTheIndexFilesLeft) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> directories;  // made where an index file would go
+    std::string log;                       // a.log, when not empty
+    std::vector<std::string> args;
+    std::string said;
+    Leftovers left;
+    std::vector<std::pair<const char*, uintmax_t>> sizes;
+  };
+  const Case cases[] = {
+      {"no log named", {}, "", {}, "ログファイルがみつかりません\n", {false, false, false}, {}},
+      {"a log that is not there", {}, "", {"missing.log", "other.log"}, "ログファイルがみつかりません\n",
+       {false, false, false}, {}},
+      {"no article", {}, "no article here\r\n=== <1> inbox, mail\r\n---\r\n", {"a.log"},
+       "ログファイルを解析中です....\nNetnewsのアーティクルがありません。\n", {true, false, false},
+       {{"zeb_temp.idx", 0}}},
+      // Before the scanning notice.
+      {"no article index", {"zeb_temp.idx"}, kArticle, {"a.log"}, "indexファイルがオープンできません\n",
+       {false, false, false}, {}},
+      {"no group list", {"ng_list.idx"}, kArticle, {"a.log"},
+       "ログファイルを解析中です....\nテンポラリーファイルがオープンできません\n", {true, false, false},
+       {{"zeb_temp.idx", 394}}},
+      // No long-vowel mark in this one.
+      {"no scratch file", {"temp.idx"}, kArticle, {"a.log"},
+       "ログファイルを解析中です....\nテンポラリファイルがオープンできません\n", {true, true, false},
+       {{"ng_list.idx", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    for (const char* d : c.directories) fs::create_directory(d);
+    if (!c.log.empty()) write_bytes(dir / "a.log", c.log);
+    ProgramRun run = run_zeb(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, kBanner + sjis(c.said));
+    EXPECT_EQ(leftovers(), c.left);
+    for (const auto& [name, size] : c.sizes) EXPECT_EQ(fs::file_size(name), size) << name;
+  }
 }
 
 TEST(FatalEnds, FilesLeftByAnEarlierEndDoNotDisturbTheNextRun) {
