@@ -3,6 +3,9 @@
 # make bench builds zeb for speed and runs the benchmark
 # make fuzz  runs every fuzz target for longer (FUZZ_SECONDS each)
 BUILD ?= build
+# The builds' own sub-makes say nothing of the directories they enter, so that
+# the tests' summaries stand out.
+MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 BUILD_PACKAGES = g++ cmake make pkg-config zlib1g-dev
@@ -22,10 +25,10 @@ run:
 
 test:
 	@tools/install-deps $(TEST_PACKAGES)
-	cmake -S . -B $(BUILD) -DZEB_TESTS=ON >/dev/null
+	cmake -S . -B $(BUILD) -DZEB_TESTS=ON -DZEB_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DZEB_TESTS=ON -DZEB_SANITIZE=ON -DZEB_FUZZ=ON >/dev/null
+	CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DZEB_TESTS=ON -DZEB_WERROR=ON -DZEB_SANITIZE=ON -DZEB_FUZZ=ON >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
@@ -44,6 +47,6 @@ FUZZ_SECONDS ?= 300
 
 fuzz:
 	@tools/install-deps $(TEST_PACKAGES)
-	CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DZEB_TESTS=ON -DZEB_SANITIZE=ON -DZEB_FUZZ=ON >/dev/null
+	CXX=clang++ cmake -S . -B $(SANITIZE_BUILD) -DZEB_TESTS=ON -DZEB_WERROR=ON -DZEB_SANITIZE=ON -DZEB_FUZZ=ON >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzz_targets
 	fuzz/run-all $(SANITIZE_BUILD)/fuzz $(FUZZ_SECONDS)
