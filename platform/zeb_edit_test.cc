@@ -182,8 +182,9 @@ TEST_F(ZebEdit, TextWithoutAShiftJisFormIsNeverLost) {
       ASSERT_EQ(kept.size(), 1u);
       EXPECT_TRUE(kept[0].starts_with(kName + ".")) << kept[0];
       EXPECT_EQ(file(kept[0]), old_text + typed);
-      EXPECT_NE(run.output.find("zeb-edit: ./" + kName + " now holds your text with 〓 in place of each character "
-                                "that Shift-JIS cannot hold; your text as you wrote it is kept in ./" + kept[0] + "\n"),
+      EXPECT_NE(run.output.find("zeb-edit: ./" + kName + " now holds your text with 〓 for each character that "
+                                "Shift-JIS cannot hold;\nzeb-edit: your text as you wrote it is kept in ./" + kept[0] +
+                                "\n"),
                 std::string::npos) << run.output;
       EXPECT_TRUE(run.output.ends_with("Press Enter to go on. ")) << run.output;
     }
@@ -387,7 +388,7 @@ TEST_F(ZebEdit, ADirectoryInPlaceOfTheCopyLeavesTheFileAsItWas) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(file("runs"), "1\n");
     EXPECT_EQ(file(kName), before);
-    const std::string said = "zeb-edit: the editor left no plain file in place of its copy of ./" + kName + "; ./" +
+    const std::string said = "zeb-edit: the editor left a directory in place of its copy of ./" + kName + "; ./" +
                              kName + " is as it was.\n";
     std::vector<std::string> kept = others();
     if (c.kept) {

@@ -180,7 +180,7 @@ TEST_F(KeptByZebEdit, TextShiftJisCannotHoldReachesThePadFileMarkedAndIsNamedAtT
     t->send("y");
     ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
     t->send("n\r");
-    ASSERT_NO_FATAL_FAILURE(read_message("in place of each character"));
+    ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
     ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
     ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
     EXPECT_EQ(shown_bytes(file("zeb.pad")),
@@ -217,7 +217,7 @@ TEST_F(KeptByZebEdit, WhatTheEditorLeavesIsNamedAtTheEndWithEveryOtherKeptFile) 
   t->send("n");
   ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
   t->send("n\r");
-  ASSERT_NO_FATAL_FAILURE(read_message("in place of each character"));
+  ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
   ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
   ASSERT_NO_FATAL_FAILURE(answer_to_page("n"));
   std::vector<std::string> kept = beside("reply.txt.");
