@@ -4,6 +4,7 @@
 // come back byte for byte, or stay as it was with the user's text kept beside it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -460,16 +461,30 @@ TEST_F(ZebEdit, WhatTheEditorLeavesBesideItsCopyIsKept) {
   }
 }
 
-// Run by zeb, zeb-edit notes each file it keeps in the file that ZEB_KEPT_NOTES
-// names, for zeb to name at its end: its kind and its full path, each ended by a
-// NUL. Only a plain file of the user's own takes the notes.
+// Run by zeb, zeb-edit notes each file it keeps in the file that zeb hands down
+// to it, for zeb to name at its end: its kind and its full path, each ended by a
+// NUL. ZEB_KEPT_NOTES gives the descriptor and the inode; under another file, or
+// one of another user's, there is no note, nor any word of it.
 TEST_F(ZebEdit, WhatItKeepsIsNotedForZeb) {
   const fs::path here = fs::canonical(dir.path());
+  auto inode = [&](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(::stat((dir / name).c_str(), &st), 0);
+    return std::to_string(st.st_ino);
+  };
+  // zeb-edit with `notes` open for appending as descriptor 4.
+  auto edit_noting = [&](const std::string& variable) {
+    return run_program("/bin/sh", {"-c", "exec 4>>notes; exec \"$0\" \"$1\" 2>&1", zeb_edit_program(), kName},
+                       "n\n\n",
+                       {"LC_ALL=C.UTF-8", "TMPDIR=" + (dir / "tmp").string(), "VISUAL=./ed",
+                        "ZEB_KEPT_NOTES=" + variable},
+                       {.no_terminal = true});
+  };
   write_bytes(dir / kName, crlf(sjis("古い\n")));
   write_bytes(dir / "type1", "😀\n");
   write_bytes(dir / "do1", "echo unsaved > \"$f.save\"");
   write_bytes(dir / "notes", "");
-  ProgramRun run = edit("C.UTF-8", "n\n\n", {"VISUAL=./ed", "ZEB_KEPT_NOTES=" + (dir / "notes").string()});
+  ProgramRun run = edit_noting("4:" + inode("notes"));
   EXPECT_EQ(run.status, 1) << run.output;
   std::string copy, aside;
   for (const std::string& name : others()) (fs::is_directory(dir / name) ? aside : copy) = name;
@@ -480,29 +495,29 @@ TEST_F(ZebEdit, WhatItKeepsIsNotedForZeb) {
 
   struct Case {
     const char* what;
-    std::function<void()> make;
+    std::string variable;  // given `notes` of its own inode
+    bool another_users;
   } refused[] = {
-      {"no such file", [&] {}},
-      {"a link", [&] {
-         write_bytes(dir / "notes-target", "");
-         fs::create_symlink(dir / "notes-target", dir / "notes");
-       }},
-      {"a file of another user's", [&] {
-         write_bytes(dir / "notes", "");
-         ASSERT_EQ(::chown((dir / "notes").c_str(), kNobody, kNobody), 0);
-       }},
+      {"another file's inode", "4:1", false},
+      {"a descriptor that is not open", "5:" + inode("notes"), false},
+      {"a descriptor the shell cannot reach", "12:" + inode("notes"), false},
+      {"no inode", "4", false},
+      {"a file of another user's", "", true},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.what);
-    if (std::string(c.what) == "a file of another user's" && !running_as_root()) continue;
+    if (c.another_users && !running_as_root()) continue;
     for (const std::string& name : others()) fs::remove_all(dir / name);
-    for (const char* name : {"runs", "notes", "notes-target"}) fs::remove(dir / name);
-    c.make();
-    run = edit("C.UTF-8", "n\n\n", {"VISUAL=./ed", "ZEB_KEPT_NOTES=" + (dir / "notes").string()});
+    fs::remove(dir / "runs");
+    write_bytes(dir / "notes", "");
+    if (c.another_users) {
+      ASSERT_EQ(::chown((dir / "notes").c_str(), kNobody, kNobody), 0);
+    }
+    run = edit_noting(c.another_users ? "4:" + inode("notes") : c.variable);
     EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output.find("notes"), std::string::npos) << run.output;
     EXPECT_EQ(others().size(), 2u);
-    EXPECT_TRUE(!fs::exists(dir / "notes") || file("notes").empty());
-    EXPECT_TRUE(!fs::exists(dir / "notes-target") || file("notes-target").empty());
+    EXPECT_EQ(file("notes"), "");
   }
 }
 

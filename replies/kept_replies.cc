@@ -1,6 +1,7 @@
 #include "replies/kept_replies.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +23,14 @@ std::vector<std::string>& kept_files() {
   return files;
 }
 
-// zeb-edit's notes: records of a kind and a full path, each ended by a NUL.
+// zeb-edit's notes: records of a kind and a full path, each ended by a NUL, in a
+// file without a name, so that none is left however the program ends, which the
+// programs it runs inherit. The variable gives its descriptor and its inode, so
+// that a process that merely inherited the variable never takes another file
+// under that descriptor for it; the shell reaches descriptors 3 to 9 alone.
 constexpr const char* kNotesVariable = "ZEB_KEPT_NOTES";
+constexpr int kLowestNotesDescriptor = 3;
+constexpr int kHighestNotesDescriptor = 9;
 // The kind of what the editor left beside zeb-edit's copy; the other kind is
 // zeb-edit's exact copy of the text.
 constexpr std::string_view kLeftByEditor = "editor";
@@ -34,7 +41,7 @@ struct EditCopy {
 };
 
 struct EditNotes {
-  std::string file;  // empty without one
+  int fd = -1;
   std::vector<EditCopy> copies;
 };
 
@@ -97,25 +104,42 @@ bool set_reply_aside(const std::string& path) {
 
 void open_edit_notes() {
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string directory = tmpdir && *tmpdir ? tmpdir : "/tmp";
-  // zeb-edit may run in another directory than this one.
-  if (!directory.starts_with("/")) directory = current_directory() + "/" + directory;
-  std::string name = directory + "/zeb-kept.XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  const std::string directory = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_APPEND, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = directory + "/zeb-kept.XXXXXX";
+    fd = ::mkostemp(name.data(), O_APPEND);
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  // Below 3 only when the program began without one of its standard streams:
+  // that one stays closed.
+  if (fd >= 0 && fd < kLowestNotesDescriptor) {
+    const int moved = ::fcntl(fd, F_DUPFD, kLowestNotesDescriptor);
+    ::close(fd);
+    fd = moved;
+  }
+  struct stat st;
+  if (fd > kHighestNotesDescriptor || (fd >= 0 && ::fstat(fd, &st) != 0)) {
+    ::close(fd);
+    fd = -1;
+  }
   if (fd < 0) return;
-  ::close(fd);
-  edit_notes().file = name;
-  ::setenv(kNotesVariable, name.c_str(), 1);
+  edit_notes().fd = fd;
+  ::setenv(kNotesVariable, (std::to_string(fd) + ":" + std::to_string(st.st_ino)).c_str(), 1);
 }
 
 void take_edit_notes() {
   EditNotes& notes = edit_notes();
-  File in;
-  if (notes.file.empty() || !in.open(notes.file, "rb")) return;
+  if (notes.fd < 0) return;
   std::string bytes;
   char buffer[4096];
-  for (size_t got; (got = in.read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
-  in.close();
+  for (;;) {
+    const ssize_t got = ::pread(notes.fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
   // A record without its last NUL is still being written; the next look takes it.
   for (size_t at = 0;;) {
     const size_t kind_end = bytes.find('\0', at);
@@ -131,8 +155,8 @@ void take_edit_notes() {
 void say_kept_replies(bool after_text) {
   EditNotes& notes = edit_notes();
   take_edit_notes();
-  if (!notes.file.empty()) remove_file(notes.file);
-  notes.file.clear();
+  if (notes.fd >= 0) ::close(notes.fd);
+  notes.fd = -1;
 
   for (const std::string& path : kept_files()) {
     if (file_holds_bytes(path)) say_row(kTextIsIn, path, after_text);

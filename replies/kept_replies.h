@@ -33,13 +33,13 @@ void note_reply_file(const std::string& path);
 void forget_reply_file(const std::string& path);
 
 // zeb-edit, a program of its own, notes each file it keeps in a file of the
-// user's alone, which the environment of the programs this one runs names: made
-// at the start. Without a place for it, zeb-edit's own messages name them.
+// user's alone, which the programs this one runs inherit and their environment
+// names: made at the start. Without one, zeb-edit's own messages name them.
 void open_edit_notes();
 // What zeb-edit has noted so far; after an editor run.
 void take_edit_notes();
 
 // One row for each noted file that still holds text, from the cursor on; the
-// first on a new row when `after_text`. The program's last words: the notes file
-// is taken in and removed first.
+// first on a new row when `after_text`. The program's last words: the notes are
+// taken in and their file closed first.
 void say_kept_replies(bool after_text);

@@ -82,14 +82,7 @@ class DefaultEditor : public testing::Test {
 
   std::string file(const char* name) const { return read_bytes(scratch->path() / name); }
   bool exists(const char* name) const { return fs::exists(scratch->path() / name); }
-  // zeb-edit's copies are gone; the file where it notes what it keeps for zeb
-  // lives as long as zeb.
-  bool no_temporary_file() const {
-    for (const auto& entry : fs::directory_iterator(scratch->path() / "tmp")) {
-      if (!entry.path().filename().string().starts_with("zeb-kept.")) return false;
-    }
-    return true;
-  }
+  bool no_temporary_file() const { return fs::is_empty(scratch->path() / "tmp"); }
 
   std::optional<ScratchDir> scratch;
   std::unique_ptr<Terminal> t;
