@@ -254,6 +254,37 @@ TEST_F(ZebEdit, AFileThatCannotBeConvertedIsLeftAsItWas) {
   }
 }
 
+// SIGHUP or SIGTERM while such a message waits for Enter ends zeb-edit, the
+// copy's directory removed, as at any other moment.
+TEST_F(ZebEdit, ASignalWhileAMessageWaitsEndsIt) {
+  fs::create_directory(dir / "bin");
+  write_bytes(dir / "bin/locale", "#!/bin/sh\necho EUC-JP\n");
+  fs::permissions(dir / "bin/locale", fs::perms::owner_all);
+  write_bytes(dir / kName, "\x85\x40\r\n");
+  // Enter never comes: the input is a FIFO held open. A zeb-edit that goes on
+  // waiting is killed after a while.
+  const char* const script = R"(mkfifo keys; exec 3<>keys
+"$0" "$1" <keys >out 2>&1 & pid=$!
+until grep -q "Press Enter" out; do sleep 0.05; done
+(sleep 10; kill -KILL $pid) 2>/dev/null & watchdog=$!
+kill -$2 $pid; wait $pid; echo "status $?"; kill $watchdog; cat out
+)";
+  for (const char* signal : {"HUP", "TERM"}) {
+    SCOPED_TRACE(signal);
+    for (const char* name : {"keys", "out"}) fs::remove(dir / name);
+    ProgramRun run = run_program("/bin/sh", {"-c", script, zeb_edit_program(), kName, signal}, "",
+                                 {"LC_ALL=C.UTF-8", "TMPDIR=" + (dir / "tmp").string(), "VISUAL=./ed",
+                                  "PATH=" + (dir / "bin").string() + ":" + std::getenv("PATH")},
+                                 {.no_terminal = true});
+    const int status = std::string(signal) == "HUP" ? 128 + 1 : 128 + 15;
+    EXPECT_TRUE(run.output.starts_with("status " + std::to_string(status) + "\n")) << run.output;
+    EXPECT_TRUE(run.output.ends_with("Press Enter to go on. ")) << run.output;
+    EXPECT_FALSE(temporary_files_left());
+    EXPECT_EQ(file(kName), "\x85\x40\r\n");
+  }
+  for (const char* name : {"keys", "out"}) fs::remove(dir / name);
+}
+
 // Bytes that CP932 leaves undefined (a JIS X 0213 kanji of an old log, a vendor's
 // character, a byte that forms none) reach the editor as private-use characters
 // and come back as they were, wherever the user leaves them.
