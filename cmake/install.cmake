@@ -1,9 +1,10 @@
 # cmake --install BUILD --prefix P puts the program into P/bin with its editing
-# helper and its default settings beside it, since zeb reads zeb.cfg from its own
-# directory and finds its helpers there, and the manual page into P/share/man/man1.
+# helper (zeb-edit and its converter) and its default settings beside it, since
+# zeb reads zeb.cfg from its own directory and finds its helpers there, and the
+# manual page into P/share/man/man1.
 include(GNUInstallDirs)
 
-install(TARGETS zeb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS zeb zeb-edit-convert RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/platform/zeb-edit DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/doc/zeb.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
   get_setting(0, program_path(argc > 0 ? argv[0] : nullptr));
   // However zeb ends, the user learns where reply text it kept lies.
   set_last_words(say_kept_replies);
+  open_edit_notes();
   std::string log_path = argc > 1 ? argv[1] : "";
 
   int status = 0;

@@ -4,8 +4,13 @@
 // come back byte for byte, or stay as it was with the user's text kept beside it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,8 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // On its n-th run it notes its arguments in argsN and the file it was given in
-// seenN, then types typeN at the file's end, or puts replaceN in its place, and
-// sends the signal named in signalN to zeb-edit. The file is its last argument.
+// seenN, then types typeN at the file's end, or puts replaceN in its place, runs
+// the shell commands in doN (with the file in $f), and sends the signal named in
+// signalN to zeb-edit. The file is its last argument.
 const char* const kEditor = R"(#!/bin/sh
 for f; do :; done
 n=$(($(cat runs 2>/dev/null || echo 0) + 1))
@@ -32,6 +38,7 @@ printf '%s\n' "$@" > args$n
 cp "$f" seen$n
 if [ -e type$n ]; then cat type$n >> "$f"; fi
 if [ -e replace$n ]; then cat replace$n > "$f"; fi
+if [ -e do$n ]; then . ./do$n; fi
 if [ -e signal$n ]; then kill -$(cat signal$n) $PPID; fi
 exit 0
 )";
@@ -43,7 +50,7 @@ class ZebEdit : public testing::Test {
  protected:
   // The user's own choice of editor is no part of a case.
   void SetUp() override {
-    for (const char* name : {"VISUAL", "EDITOR"}) {
+    for (const char* name : {"VISUAL", "EDITOR", "ZEB_KEPT_NOTES"}) {
       if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
       unsetenv(name);
     }
@@ -73,7 +80,7 @@ class ZebEdit : public testing::Test {
     for (const auto& entry : fs::directory_iterator(dir.path())) {
       std::string name = entry.path().filename().string();
       bool own = name == "ed" || name == "tmp" || name == "runs" || name == kName;
-      for (const char* prefix : {"args", "seen", "type", "replace", "signal"}) own = own || name.starts_with(prefix);
+      for (const char* prefix : {"args", "seen", "type", "replace", "do", "signal", "bin", "notes"}) own = own || name.starts_with(prefix);
       if (!own) names.push_back(name);
     }
     return names;
@@ -135,10 +142,12 @@ TEST_F(ZebEdit, TheEditorGetsUtf8WithLfAndTheFileComesBackInShiftJisWithCrLf) {
 }
 
 // An emoji has no Shift-JIS form: zeb-edit names the line and offers the editor
-// again. Declined, the file is as it was and the text is kept beside it.
+// again. Declined, the file gets the text with 〓 for each character Shift-JIS
+// cannot hold, so that zeb's reply is not a hollow one, and the text as the
+// user wrote it is kept beside it.
 TEST_F(ZebEdit, TextWithoutAShiftJisFormIsNeverLost) {
   const std::string old_text = "古い行\n";
-  const std::string typed = "smile 😀 表\n";
+  const std::string typed = "smile 😀😀 é 表\n";
   struct Case {
     const char* what;
     std::string answers;
@@ -151,15 +160,15 @@ TEST_F(ZebEdit, TextWithoutAShiftJisFormIsNeverLost) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const std::string& name : others()) fs::remove(dir / name);
+    for (const std::string& name : others()) fs::remove_all(dir / name);
     fs::remove(dir / "runs");
     write_bytes(dir / kName, crlf(sjis(old_text)));
     write_bytes(dir / "type1", typed);
     write_bytes(dir / "replace2", old_text + "smile :) 表\n");
 
     ProgramRun run = edit("C.UTF-8", c.answers);
-    EXPECT_NE(run.output.find("line 2 has a character that Shift-JIS cannot hold:\nsmile 😀 表\n"),
-              std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("line 2 has a character that Shift-JIS cannot hold:\n" + typed), std::string::npos)
+        << run.output;
     if (c.again) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(file("runs"), "2\n");
@@ -169,12 +178,15 @@ TEST_F(ZebEdit, TextWithoutAShiftJisFormIsNeverLost) {
     } else {
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(file("runs"), "1\n");
-      EXPECT_EQ(file(kName), crlf(sjis(old_text)));
+      EXPECT_EQ(shown_bytes(file(kName)), shown_bytes(crlf(sjis(old_text + "smile 〓〓 〓 表\n"))));
       std::vector<std::string> kept = others();
       ASSERT_EQ(kept.size(), 1u);
       EXPECT_TRUE(kept[0].starts_with(kName + ".")) << kept[0];
       EXPECT_EQ(file(kept[0]), old_text + typed);
-      EXPECT_NE(run.output.find("your text is kept in ./" + kept[0]), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("zeb-edit: ./" + kName + " now holds your text with 〓 for each character that "
+                                "Shift-JIS cannot hold;\nzeb-edit: your text as you wrote it is kept in ./" + kept[0] +
+                                "\n"),
+                std::string::npos) << run.output;
       EXPECT_TRUE(run.output.ends_with("Press Enter to go on. ")) << run.output;
     }
     EXPECT_FALSE(temporary_files_left());
@@ -201,16 +213,32 @@ TEST_F(ZebEdit, UnderTheCLocaleTheEditorGetsTheFileItself) {
 }
 
 // What cannot be given to the editor is not: the file stays as it was, and the
-// message waits for Enter.
+// message waits for Enter. The locale's character set comes from a stand-in for
+// `locale`, as from a locale of that set.
 TEST_F(ZebEdit, AFileThatCannotBeConvertedIsLeftAsItWas) {
+  fs::create_directory(dir / "bin");
+  write_bytes(dir / "bin/locale", "#!/bin/sh\necho \"$CHARMAP\"\n");
+  fs::permissions(dir / "bin/locale", fs::perms::owner_all);
+  auto under = [&](const std::string& charmap) {
+    return std::vector<std::string>{"VISUAL=./ed", "CHARMAP=" + charmap,
+                                    "PATH=" + (dir / "bin").string() + ":" + std::getenv("PATH")};
+  };
   struct Case {
     const char* what;
     std::string before;
     std::vector<std::string> env;
     std::string message;
   } cases[] = {
-      {"not Shift-JIS", "fine\r\nbroken \x81\x20 here\r\n", {"VISUAL=./ed"},
-       "zeb-edit: line 2 of ./" + kName + " is not Shift-JIS text; the file is as it was.\n"},
+      // Under UTF-8 such bytes travel as private-use characters, which EUC-JP lacks.
+      {"bytes that are no Shift-JIS character, under EUC-JP", "fine\r\nbroken \x85\x40 here\r\n", under("EUC-JP"),
+       "zeb-edit: line 2 of ./" + kName +
+           " has bytes that are no Shift-JIS character, and EUC-JP has no character to stand for them; "
+           "the file is as it was.\n"},
+      {"a character the locale's set lacks", "fine\r\n" + sjis("漢字\r\n"), under("ISO-8859-1"),
+       "zeb-edit: line 2 of ./" + kName + " has a character that ISO-8859-1 cannot show; the file is as it was.\n"},
+      {"a set the library does not know", "fine\r\n", under("NO-SUCH-SET"),
+       "zeb-edit: the C library cannot convert between Shift-JIS and NO-SUCH-SET, so the editor is not run; ./" +
+           kName + " is as it was.\n"},
       {"no place for the copy", "fine\r\n", {"VISUAL=./ed", "TMPDIR=" + (dir / "none").string()},
        "zeb-edit: no copy can be made in " + (dir / "none").string() + "; ./" + kName + " is as it was.\n"},
   };
@@ -226,6 +254,109 @@ TEST_F(ZebEdit, AFileThatCannotBeConvertedIsLeftAsItWas) {
   }
 }
 
+// SIGHUP or SIGTERM while such a message waits for Enter ends zeb-edit, the
+// copy's directory removed, as at any other moment.
+TEST_F(ZebEdit, ASignalWhileAMessageWaitsEndsIt) {
+  fs::create_directory(dir / "bin");
+  write_bytes(dir / "bin/locale", "#!/bin/sh\necho EUC-JP\n");
+  fs::permissions(dir / "bin/locale", fs::perms::owner_all);
+  write_bytes(dir / kName, "\x85\x40\r\n");
+  // Enter never comes: the input is a FIFO held open. A zeb-edit that goes on
+  // waiting is killed after a while.
+  const char* const script = R"(mkfifo keys; exec 3<>keys
+"$0" "$1" <keys >out 2>&1 & pid=$!
+until grep -q "Press Enter" out; do sleep 0.05; done
+(sleep 10; kill -KILL $pid) 2>/dev/null & watchdog=$!
+kill -$2 $pid; wait $pid; echo "status $?"; kill $watchdog; cat out
+)";
+  for (const char* signal : {"HUP", "TERM"}) {
+    SCOPED_TRACE(signal);
+    for (const char* name : {"keys", "out"}) fs::remove(dir / name);
+    ProgramRun run = run_program("/bin/sh", {"-c", script, zeb_edit_program(), kName, signal}, "",
+                                 {"LC_ALL=C.UTF-8", "TMPDIR=" + (dir / "tmp").string(), "VISUAL=./ed",
+                                  "PATH=" + (dir / "bin").string() + ":" + std::getenv("PATH")},
+                                 {.no_terminal = true});
+    const int status = std::string(signal) == "HUP" ? 128 + 1 : 128 + 15;
+    EXPECT_TRUE(run.output.starts_with("status " + std::to_string(status) + "\n")) << run.output;
+    EXPECT_TRUE(run.output.ends_with("Press Enter to go on. ")) << run.output;
+    EXPECT_FALSE(temporary_files_left());
+    EXPECT_EQ(file(kName), "\x85\x40\r\n");
+  }
+  for (const char* name : {"keys", "out"}) fs::remove(dir / name);
+}
+
+// Bytes that CP932 leaves undefined (a JIS X 0213 kanji of an old log, a vendor's
+// character, a byte that forms none) reach the editor as private-use characters
+// and come back as they were, wherever the user leaves them.
+TEST_F(ZebEdit, BytesThatShiftJisLeavesUndefinedComeBackAsTheyWere) {
+  const std::string odd_sjis = "\x85\x40\x88\x9E\x80\xFD";
+  const std::string odd_shown = "\xF3\xB8\x95\x80\xF3\xB8\xA2\x9E\xF3\xB0\x82\x80\xF3\xB0\x83\xBD";
+  const std::string quote = sjis("> 表 ") + odd_sjis + sjis(" 示\r\n> plain\r\n");
+  const std::string seen = "> 表 " + odd_shown + " 示\n> plain\n";
+  struct Case {
+    const char* what;
+    std::string type;     // typed at the end
+    std::string replace;  // or the whole text
+    std::string after;
+  } cases[] = {
+      {"text typed after them", "了解\n", "", quote + sjis("了解\r\n")},
+      {"the line copied and edited", "", "> plain\n" + seen + "ok " + odd_shown + "\n",
+       "> plain\r\n" + quote + "ok " + odd_sjis + "\r\n"},
+      {"the line taken out", "", "> plain\nok\n", sjis("> plain\r\nok\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"runs", "type1", "replace1"}) fs::remove(dir / name);
+    write_bytes(dir / kName, quote);
+    if (!c.type.empty()) write_bytes(dir / "type1", c.type);
+    if (!c.replace.empty()) write_bytes(dir / "replace1", c.replace);
+    ProgramRun run = edit();
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(shown_bytes(file("seen1")), shown_bytes(seen));
+    EXPECT_EQ(shown_bytes(file(kName)), shown_bytes(c.after));
+    EXPECT_EQ(others(), std::vector<std::string>{});
+    EXPECT_FALSE(temporary_files_left());
+  }
+}
+
+// zeb-edit converts with its own converter beside it, which the build puts there
+// with it: no iconv program is needed, and without the converter the editor never
+// gets the Shift-JIS file, which it would fill with the locale's bytes.
+TEST_F(ZebEdit, TheConversionNeedsItsConverterAndNoIconvProgram) {
+  // A PATH with every tool zeb-edit uses but iconv.
+  fs::create_directory(dir / "bin");
+  for (const char* tool : {"basename", "cat", "cmp", "cp", "dirname", "locale", "ls", "mkdir", "mktemp", "mv", "rm",
+                           "rmdir", "sed", "tail", "tr", "wc"}) {
+    for (const char* where : {"/usr/bin/", "/bin/"}) {
+      if (fs::exists(std::string(where) + tool)) {
+        fs::create_symlink(std::string(where) + tool, dir / "bin" / tool);
+        break;
+      }
+    }
+  }
+  write_bytes(dir / kName, crlf(sjis("表\n")));
+  write_bytes(dir / "type1", "了解\n");
+  ProgramRun run = edit("C.UTF-8", "", {"VISUAL=./ed", "PATH=" + (dir / "bin").string()});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(file("seen1"), "表\n");
+  EXPECT_EQ(shown_bytes(file(kName)), shown_bytes(crlf(sjis("表\n了解\n"))));
+
+  fs::remove(dir / "runs");
+  fs::create_directory(dir / "alone");
+  fs::copy_file(zeb_edit_program(), dir / "alone/zeb-edit");
+  const std::string alone = (dir / "alone/zeb-edit").string();
+  run = run_program("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>&1", alone, kName}, "",
+                    {"LC_ALL=C.UTF-8", "TMPDIR=" + (dir / "tmp").string(), "VISUAL=./ed"}, {.no_terminal = true});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "zeb-edit: " + (dir / "alone").string() + "/zeb-edit-convert cannot be run, so ./" + kName +
+                            " cannot be converted to UTF-8 and the editor is not run; ./" + kName +
+                            " is as it was.\nPress Enter to go on. ");
+  EXPECT_FALSE(fs::exists(dir / "runs"));
+  EXPECT_EQ(shown_bytes(file(kName)), shown_bytes(crlf(sjis("表\n了解\n"))));
+  EXPECT_FALSE(temporary_files_left());
+}
+
 // The stand-in types its text and sends zeb-edit a signal; zeb-edit acts on it
 // once the editor has ended, as a shell does.
 TEST_F(ZebEdit, ASignalThatEndsItKeepsWhatTheEditorSaved) {
@@ -234,34 +365,190 @@ TEST_F(ZebEdit, ASignalThatEndsItKeepsWhatTheEditorSaved) {
     const char* signal;
     std::string typed;
     int status;
-    bool written;  // else kept beside the file
+    std::string after;  // the file
+    bool kept;          // the text kept beside it too
   } cases[] = {
-      {"HUP", "新しい\n", 128 + 1, true},
-      {"TERM", "新しい\n", 128 + 15, true},
-      {"HUP", "😀\n", 128 + 1, false},
+      {"HUP", "新しい\n", 128 + 1, crlf(sjis(old_text + "新しい\n")), false},
+      {"TERM", "新しい\n", 128 + 15, crlf(sjis(old_text + "新しい\n")), false},
+      // No one is left to ask whether to edit again: as when the user declines.
+      {"HUP", "😀\n", 128 + 1, crlf(sjis(old_text + "〓\n")), true},
       // Ctrl-C and Ctrl-\ are the editor's: zeb-edit goes on.
-      {"INT", "新しい\n", 0, true},
-      {"QUIT", "新しい\n", 0, true},
+      {"INT", "新しい\n", 0, crlf(sjis(old_text + "新しい\n")), false},
+      {"QUIT", "新しい\n", 0, crlf(sjis(old_text + "新しい\n")), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.signal) + " " + c.typed);
-    for (const std::string& name : others()) fs::remove(dir / name);
+    for (const std::string& name : others()) fs::remove_all(dir / name);
     fs::remove(dir / "runs");
     write_bytes(dir / kName, crlf(sjis(old_text)));
     write_bytes(dir / "type1", c.typed);
     write_bytes(dir / "signal1", c.signal);
     ProgramRun run = edit();
     EXPECT_EQ(run.status, c.status) << run.output;
-    if (c.written) {
-      EXPECT_EQ(file(kName), crlf(sjis(old_text + c.typed)));
+    EXPECT_EQ(shown_bytes(file(kName)), shown_bytes(c.after));
+    if (!c.kept) {
       EXPECT_EQ(others(), std::vector<std::string>{});
     } else {
-      EXPECT_EQ(file(kName), crlf(sjis(old_text)));
       std::vector<std::string> kept = others();
       ASSERT_EQ(kept.size(), 1u);
       EXPECT_EQ(file(kept[0]), old_text + c.typed);
     }
     EXPECT_FALSE(temporary_files_left());
+  }
+}
+
+// An editor that puts a directory where its copy was leaves no text to write
+// back: zeb-edit says so and leaves the file, and nothing empty beside it. What
+// the directory holds is kept, as anything else the editor leaves.
+TEST_F(ZebEdit, ADirectoryInPlaceOfTheCopyLeavesTheFileAsItWas) {
+  const std::string before = crlf(sjis("古い\n"));
+  struct Case {
+    const char* what;
+    std::string commands;
+    bool kept;
+  } cases[] = {
+      {"an empty directory", "rm \"$f\"; mkdir \"$f\"", false},
+      {"a directory with a file in it", "rm \"$f\"; mkdir \"$f\"; echo 'lost?' > \"$f/inner\"", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : others()) fs::remove_all(dir / name);
+    fs::remove(dir / "runs");
+    write_bytes(dir / kName, before);
+    write_bytes(dir / "do1", c.commands);
+    ProgramRun run = edit("C.UTF-8", "n\n\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(file("runs"), "1\n");
+    EXPECT_EQ(file(kName), before);
+    const std::string said = "zeb-edit: the editor left a directory in place of its copy of ./" + kName + "; ./" +
+                             kName + " is as it was.\n";
+    std::vector<std::string> kept = others();
+    if (c.kept) {
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(file(kept[0] + "/" + kName + "/inner"), "lost?\n");
+      EXPECT_EQ(run.output, said + "zeb-edit: the editor left " + kName + " in its copy's directory; it is kept in ./" +
+                                kept[0] + "/" + kName + "\nPress Enter to go on. ");
+    } else {
+      EXPECT_EQ(kept, std::vector<std::string>{});
+      EXPECT_EQ(run.output, said + "Press Enter to go on. ");
+    }
+    EXPECT_FALSE(temporary_files_left());
+  }
+}
+
+// The editor ends without saving (the terminal went away, say), leaving its text
+// in a file beside its copy: vim's swap file, nano's .save file. Such files go
+// into a new directory beside the file, and are named; what holds nothing the
+// user wrote goes with the copy.
+TEST_F(ZebEdit, WhatTheEditorLeavesBesideItsCopyIsKept) {
+  const std::string before = crlf(sjis("古い\n"));
+  struct Case {
+    const char* what;
+    std::string commands;
+    const char* signal;  // sent to zeb-edit before the editor ends
+    int status;
+    std::vector<std::string> kept;  // the names in the directory beside the file
+  } cases[] = {
+      {"vim's swap file, on a hangup", "printf 'b0VIM unsaved' > \"${f%/*}/.${f##*/}.swp\"", "HUP", 128 + 1,
+       {"." + kName + ".swp"}},
+      {"nano's rescue file, on SIGTERM", "printf 'unsaved\\n' > \"$f.save\"", "TERM", 128 + 15, {kName + ".save"}},
+      {"two, after a normal end", "echo a > \"$f.save\"; mkdir \"${f%/*}/sub\"; echo b > \"${f%/*}/sub/x\"", nullptr,
+       0, {kName + ".save", "sub"}},
+      // A backup of the text as it was given, a lock that is a link, an empty file.
+      {"nothing the user wrote",
+       "cp \"$f\" \"$f~\"; ln -s user@host.1 \"${f%/*}/.#${f##*/}\"; : > \"${f%/*}/empty\"; mkdir \"${f%/*}/d\"",
+       nullptr, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : others()) fs::remove_all(dir / name);
+    for (const char* name : {"runs", "signal1"}) fs::remove(dir / name);
+    write_bytes(dir / kName, before);
+    write_bytes(dir / "do1", c.commands);
+    if (c.signal) write_bytes(dir / "signal1", c.signal);
+    ProgramRun run = edit("C.UTF-8", "\n");
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(file(kName), before);
+    std::vector<std::string> beside = others();
+    if (c.kept.empty()) {
+      EXPECT_EQ(beside, std::vector<std::string>{});
+      EXPECT_EQ(run.output, "");
+    } else {
+      ASSERT_EQ(beside.size(), 1u);
+      EXPECT_TRUE(beside[0].starts_with(kName + ".") && fs::is_directory(dir / beside[0])) << beside[0];
+      std::vector<std::string> inside;
+      for (const auto& entry : fs::directory_iterator(dir / beside[0])) inside.push_back(entry.path().filename());
+      std::sort(inside.begin(), inside.end());
+      EXPECT_EQ(inside, c.kept);
+      std::string said;
+      for (const std::string& name : c.kept) {
+        said += "zeb-edit: the editor left " + name + " in its copy's directory; it is kept in ./" + beside[0] + "/" +
+                name + "\n";
+      }
+      // Ended by a signal, it waits for no one.
+      EXPECT_EQ(run.output, said + (c.signal ? "" : "Press Enter to go on. "));
+    }
+    EXPECT_FALSE(temporary_files_left());
+  }
+}
+
+// Run by zeb, zeb-edit notes each file it keeps in the file that zeb hands down
+// to it, for zeb to name at its end: its kind and its full path, each ended by a
+// NUL. ZEB_KEPT_NOTES gives the descriptor and the inode; under another file, or
+// one of another user's, there is no note, nor any word of it.
+TEST_F(ZebEdit, WhatItKeepsIsNotedForZeb) {
+  const fs::path here = fs::canonical(dir.path());
+  auto inode = [&](const char* name) {
+    struct stat st {};
+    EXPECT_EQ(::stat((dir / name).c_str(), &st), 0);
+    return std::to_string(st.st_ino);
+  };
+  // zeb-edit with `notes` open for appending as descriptor 4.
+  auto edit_noting = [&](const std::string& variable) {
+    return run_program("/bin/sh", {"-c", "exec 4>>notes; exec \"$0\" \"$1\" 2>&1", zeb_edit_program(), kName},
+                       "n\n\n",
+                       {"LC_ALL=C.UTF-8", "TMPDIR=" + (dir / "tmp").string(), "VISUAL=./ed",
+                        "ZEB_KEPT_NOTES=" + variable},
+                       {.no_terminal = true});
+  };
+  write_bytes(dir / kName, crlf(sjis("古い\n")));
+  write_bytes(dir / "type1", "😀\n");
+  write_bytes(dir / "do1", "echo unsaved > \"$f.save\"");
+  write_bytes(dir / "notes", "");
+  ProgramRun run = edit_noting("4:" + inode("notes"));
+  EXPECT_EQ(run.status, 1) << run.output;
+  std::string copy, aside;
+  for (const std::string& name : others()) (fs::is_directory(dir / name) ? aside : copy) = name;
+  ASSERT_FALSE(copy.empty() || aside.empty()) << testing::PrintToString(others());
+  EXPECT_EQ(shown_bytes(file("notes")),
+            shown_bytes(std::string("copy") + '\0' + (here / ("./" + copy)).string() + '\0' + "editor" + '\0' +
+                        (here / ("./" + aside + "/" + kName + ".save")).string() + '\0'));
+
+  struct Case {
+    const char* what;
+    std::string variable;  // given `notes` of its own inode
+    bool another_users;
+  } refused[] = {
+      {"another file's inode", "4:1", false},
+      {"a descriptor that is not open", "5:" + inode("notes"), false},
+      {"a descriptor the shell cannot reach", "12:" + inode("notes"), false},
+      {"no inode", "4", false},
+      {"a file of another user's", "", true},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.what);
+    if (c.another_users && !running_as_root()) continue;
+    for (const std::string& name : others()) fs::remove_all(dir / name);
+    fs::remove(dir / "runs");
+    write_bytes(dir / "notes", "");
+    if (c.another_users) {
+      ASSERT_EQ(::chown((dir / "notes").c_str(), kNobody, kNobody), 0);
+    }
+    run = edit_noting(c.another_users ? "4:" + inode("notes") : c.variable);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output.find("notes"), std::string::npos) << run.output;
+    EXPECT_EQ(others().size(), 2u);
+    EXPECT_EQ(file("notes"), "");
   }
 }
 

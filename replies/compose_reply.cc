@@ -179,6 +179,7 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   reply.close();
 
   run_command(get_setting(6));
+  take_edit_notes();
 
   if (confirm(kPadQuestion) == kYes) append_to_pad(article, templates, reply_path);
   log.seek(log_position);

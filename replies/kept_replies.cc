@@ -1,7 +1,13 @@
 #include "replies/kept_replies.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "platform/console.h"
@@ -15,6 +21,62 @@ constexpr int kMostAside = 9999;
 std::vector<std::string>& kept_files() {
   static std::vector<std::string> files;
   return files;
+}
+
+// zeb-edit's notes: records of a kind and a full path, each ended by a NUL, in a
+// file without a name, so that none is left however the program ends, which the
+// programs it runs inherit. The variable gives its descriptor and its inode, so
+// that a process that merely inherited the variable never takes another file
+// under that descriptor for it; the shell reaches descriptors 3 to 9 alone.
+constexpr const char* kNotesVariable = "ZEB_KEPT_NOTES";
+constexpr int kLowestNotesDescriptor = 3;
+constexpr int kHighestNotesDescriptor = 9;
+// The kind of what the editor left beside zeb-edit's copy; the other kind is
+// zeb-edit's exact copy of the text.
+constexpr std::string_view kLeftByEditor = "editor";
+
+struct EditCopy {
+  std::string kind;
+  std::string path;
+};
+
+struct EditNotes {
+  int fd = -1;
+  std::vector<EditCopy> copies;
+};
+
+EditNotes& edit_notes() {
+  static EditNotes notes;
+  return notes;
+}
+
+std::string current_directory() {
+  std::error_code failed;
+  std::string here = std::filesystem::current_path(failed).string();
+  return failed ? "" : here;
+}
+
+// A path in this directory is named as the reply file is, from here.
+std::string as_named(const std::string& path) {
+  const std::string here = current_directory();
+  if (here.empty() || here == "/" || !path.starts_with(here + "/")) return path;
+  return path.substr(here.size() + 1);
+}
+
+// A directory of the editor's with anything in it may hold text too.
+bool holds_something(const std::string& path) {
+  if (file_holds_bytes(path)) return true;
+  std::error_code failed;
+  return std::filesystem::is_directory(path, failed) && !std::filesystem::is_empty(path, failed) && !failed;
+}
+
+void say_row(std::string_view before, const std::string& path, bool& after_text) {
+  if (after_text) console_write("\n");
+  after_text = false;
+  console_write(before);
+  console_write_text(path);
+  console_write(kKeptThere);
+  console_write("\n");
 }
 
 }  // namespace
@@ -44,14 +106,68 @@ bool set_reply_aside(const std::string& path) {
   return false;
 }
 
+void open_edit_notes() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string directory = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_APPEND, 0600);
+  if (fd < 0) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = directory + "/zeb-kept.XXXXXX";
+    fd = ::mkostemp(name.data(), O_APPEND);
+    if (fd >= 0) ::unlink(name.c_str());
+  }
+  // Below 3 only when the program began without one of its standard streams:
+  // that one stays closed.
+  if (fd >= 0 && fd < kLowestNotesDescriptor) {
+    const int moved = ::fcntl(fd, F_DUPFD, kLowestNotesDescriptor);
+    ::close(fd);
+    fd = moved;
+  }
+  struct stat st;
+  if (fd > kHighestNotesDescriptor || (fd >= 0 && ::fstat(fd, &st) != 0)) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) return;
+  edit_notes().fd = fd;
+  ::setenv(kNotesVariable, (std::to_string(fd) + ":" + std::to_string(st.st_ino)).c_str(), 1);
+}
+
+void take_edit_notes() {
+  EditNotes& notes = edit_notes();
+  if (notes.fd < 0) return;
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::pread(notes.fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  // A record without its last NUL is still being written; the next look takes it.
+  for (size_t at = 0;;) {
+    const size_t kind_end = bytes.find('\0', at);
+    const size_t path_end = kind_end == std::string::npos ? kind_end : bytes.find('\0', kind_end + 1);
+    if (path_end == std::string::npos) break;
+    EditCopy copy{bytes.substr(at, kind_end - at), as_named(bytes.substr(kind_end + 1, path_end - kind_end - 1))};
+    at = path_end + 1;
+    const auto same = [&](const EditCopy& noted) { return noted.path == copy.path; };
+    if (std::none_of(notes.copies.begin(), notes.copies.end(), same)) notes.copies.push_back(std::move(copy));
+  }
+}
+
 void say_kept_replies(bool after_text) {
+  EditNotes& notes = edit_notes();
+  take_edit_notes();
+  if (notes.fd >= 0) ::close(notes.fd);
+  notes.fd = -1;
+
   for (const std::string& path : kept_files()) {
-    if (!file_holds_bytes(path)) continue;
-    if (after_text) console_write("\n");
-    after_text = false;
-    console_write(kTextIsIn);
-    console_write_text(path);
-    console_write(kKeptThere);
-    console_write("\n");
+    if (file_holds_bytes(path)) say_row(kTextIsIn, path, after_text);
+  }
+  for (const EditCopy& copy : notes.copies) {
+    if (holds_something(copy.path)) {
+      say_row(copy.kind == kLeftByEditor ? kEditedTextIsIn : kExactTextIsIn, copy.path, after_text);
+    }
   }
 }

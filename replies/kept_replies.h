@@ -1,7 +1,8 @@
-// The reply files that hold text the user may still want: one an earlier reply
-// left, moved aside before a new reply writes the reply file, and the reply file
-// itself while a reply runs, which stays on disk when the program ends in the
-// middle of it. Every end of the program names those that still hold text.
+// The files that hold text the user may still want: a reply file an earlier
+// reply left, moved aside before a new reply writes the reply file; the reply
+// file itself while a reply runs, which stays on disk when the program ends in
+// the middle of it; and what zeb-edit keeps aside while the editor runs. Every
+// end of the program names those that still hold text.
 #pragma once
 
 #include <string>
@@ -10,6 +11,14 @@
 // "返信の文章は FILE に残っています", around the file's path.
 inline constexpr std::string_view kTextIsIn = "\x95\xD4\x90M\x82\xCC\x95\xB6\x8F\xCD\x82\xCD ";
 inline constexpr std::string_view kKeptThere = " \x82\xC9\x8E" "c\x82\xC1\x82\xC4\x82\xA2\x82\xDC\x82\xB7";
+// "元の文字のままの返信の文章は FILE に残っています": zeb-edit's exact copy of a text
+// that went into the file with 〓 for what Shift-JIS cannot hold, or not at all.
+inline constexpr std::string_view kExactTextIsIn =
+    "\x8C\xB3\x82\xCC\x95\xB6\x8E\x9A\x82\xCC\x82\xDC\x82\xDC\x82\xCC\x95\xD4\x90M\x82\xCC\x95\xB6\x8F\xCD\x82\xCD ";
+// "編集中の返信の文章は FILE に残っています": what the editor left beside zeb-edit's
+// copy, such as the swap file of an editor that never saved.
+inline constexpr std::string_view kEditedTextIsIn =
+    "\x95\xD2\x8FW\x92\x86\x82\xCC\x95\xD4\x90M\x82\xCC\x95\xB6\x8F\xCD\x82\xCD ";
 
 // Clears the reply file's path for a reply file made anew. One that holds text
 // goes to the first free numbered name beside it (FILE.1, FILE.2, ...), so that
@@ -26,6 +35,14 @@ void note_reply_file(const std::string& path);
 // A message that ends the program names the file already.
 void forget_reply_file(const std::string& path);
 
+// zeb-edit, a program of its own, notes each file it keeps in a file of the
+// user's alone, which the programs this one runs inherit and their environment
+// names: made at the start. Without one, zeb-edit's own messages name them.
+void open_edit_notes();
+// What zeb-edit has noted so far; after an editor run.
+void take_edit_notes();
+
 // One row for each noted file that still holds text, from the cursor on; the
-// first on a new row when `after_text`. The program's last words.
+// first on a new row when `after_text`. The program's last words: the notes are
+// taken in and their file closed first.
 void say_kept_replies(bool after_text);

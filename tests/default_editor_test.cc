@@ -36,7 +36,7 @@ class DefaultEditor : public testing::Test {
  protected:
   // zeb with the default settings on one Japanese article, opened in the pager; a
   // new directory and terminal each time.
-  void start(const std::string& visual = "./ed") {
+  void start(const std::string& visual = "./ed", const std::vector<std::string>& more_body = {}) {
     t.reset();
     scratch.emplace();
     const fs::path dir = scratch->path();
@@ -46,6 +46,7 @@ class DefaultEditor : public testing::Test {
     a.subject = sjis("表示の件");
     a.extra_headers = {"Message-Id:   <7@example.jp>"};
     a.body = {sjis("表示がおかしいです。ｿﾌﾄは最新です。"), sjis("①の件も")};
+    a.body.insert(a.body.end(), more_body.begin(), more_body.end());
     write_bytes(dir / "news.log", log_text({a}));
     write_bytes(dir / "ed", kStandIn);
     fs::permissions(dir / "ed", fs::perms::owner_all);
@@ -120,6 +121,33 @@ TEST_F(DefaultEditor, POnAPadFileThatDoesNotExistYet) {
   ASSERT_NO_FATAL_FAILURE(back_to_page(before));
   EXPECT_EQ(file("seen.txt"), "");
   EXPECT_EQ(shown_bytes(file("zeb.pad")), shown_bytes(crlf(sjis(kTyped))));
+  EXPECT_TRUE(no_temporary_file());
+}
+
+// An old article with bytes that CP932 leaves undefined (a vendor's character,
+// 0x85 0x40, and a JIS X 0213 kanji, 0x88 0x9E): the quote reaches the editor
+// with a private-use character for each, and the PAD file with the bytes as they
+// were, the user's text after them; then `p` edits that PAD file, and what the
+// user did not touch stays byte for byte.
+TEST_F(DefaultEditor, BytesCp932LeavesUndefinedKeepTheReplyAndThePadFileEditable) {
+  const std::string odd = "\x85\x40\x88\x9E";
+  ASSERT_NO_FATAL_FAILURE(start("./ed", {"odd " + odd + " here"}));
+  size_t before = t->output().size();
+  t->send("r");
+  ASSERT_TRUE(t->wait_for_text("引用しますか")) << t->screen();
+  t->send("y");
+  ASSERT_TRUE(t->wait_for_text("PADFILEに書込みますか")) << t->screen();
+  t->send("y");
+  ASSERT_NO_FATAL_FAILURE(back_to_page(before));
+  EXPECT_TRUE(file("seen.txt").ends_with("> odd \xF3\xB8\x95\x80\xF3\xB8\xA2\x9E here\n"))
+      << shown_bytes(file("seen.txt"));
+  const std::string pad = file("zeb.pad");
+  EXPECT_NE(pad.find("> odd " + odd + " here\r\n" + crlf(sjis(kTyped))), std::string::npos) << shown_bytes(pad);
+
+  before = t->output().size();
+  t->send("p");
+  ASSERT_NO_FATAL_FAILURE(back_to_page(before));
+  EXPECT_EQ(shown_bytes(file("zeb.pad")), shown_bytes(pad + crlf(sjis(kTyped))));
   EXPECT_TRUE(no_temporary_file());
 }
 

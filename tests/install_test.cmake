@@ -36,7 +36,7 @@ endfunction()
 
 file(REMOVE_RECURSE ${PREFIX})
 install_zeb()
-foreach(file bin/zeb bin/zeb-edit bin/zeb.cfg share/man/man1/zeb.1)
+foreach(file bin/zeb bin/zeb-edit bin/zeb-edit-convert bin/zeb.cfg share/man/man1/zeb.1)
   check("${file} is not installed" EXISTS ${PREFIX}/${file})
 endforeach()
 # Without its one argument the helper names it: it runs, so it was installed as a program.

@@ -1,15 +1,20 @@
 // A reply file that holds text when a new reply begins, left by a reply that an
 // end of the program broke off, is moved aside, never emptied, and zeb names it
-// when it ends.
+// when it ends; so too what zeb-edit keeps aside while it edits a reply or the
+// PAD file.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/log_builder.h"
 #include "tests/reply_fixture.h"
 #include "tests/run_program.h"
+#include "tests/shown_bytes.h"
+#include "tests/terminal.h"
 
 namespace {
 
@@ -107,6 +112,123 @@ TEST_F(KeptReplies, ALeftoverThatCannotBeMovedKeepsTheReplyFromStarting) {
   EXPECT_FALSE(exists("args.txt")) << "the editor ran";
   EXPECT_EQ(file("box/reply.txt"), old_text);
   EXPECT_FALSE(exists("box/reply.txt.1"));
+}
+
+// zeb-edit between zeb and the user's editor, a stand-in that types user.txt at
+// the end of its copy and, given leave.flag, leaves a swap file beside it as a
+// vim that never saved would.
+const char* const kUsersEditor = R"(#!/bin/sh
+for f; do :; done
+if [ -e user.txt ]; then cat user.txt >> "$f"; fi
+if [ -e leave.flag ]; then echo unsaved > "${f%/*}/.${f##*/}.swp"; fi
+exit 0
+)";
+
+// The rows that name what zeb-edit kept: "元の文字のままの返信の文章は FILE に残っています"
+// for its exact copy, "編集中の返信の文章は FILE に残っています" for what the editor left.
+std::string exact_copy_row(const std::string& path) { return "元の文字のままの返信の文章は " + path + " に残っています"; }
+std::string left_by_editor_row(const std::string& path) { return "編集中の返信の文章は " + path + " に残っています"; }
+
+class KeptByZebEdit : public KeptReplies {
+ protected:
+  void start_with_zeb_edit() {
+    fs::create_directory(dir / "tmp");
+    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", "zeb.pad", "zeb-edit"),
+                                  "VISUAL=./ed TMPDIR='" + (dir / "tmp").string() + "' ", kUsersEditor));
+  }
+  // zeb-edit's message, then Enter.
+  void read_message(const std::string& text) {
+    ASSERT_TRUE(t->wait_for_text(text)) << t->screen();
+    ASSERT_TRUE(t->wait_for_text("Press Enter to go on.")) << t->screen();
+    t->send("\r");
+  }
+  void leave() {
+    t->send("\x1b");
+    ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
+    t->send("qq");
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), 0);
+  }
+  // The names beside the reply file that begin with `prefix`.
+  std::vector<std::string> beside(const std::string& prefix) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(prefix)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool no_copy_left() const {
+    for (const auto& entry : fs::directory_iterator(dir / "tmp")) {
+      if (entry.path().filename().string().starts_with("zeb-edit.")) return false;
+    }
+    return true;
+  }
+};
+
+// The user declines to edit away an emoji: the PAD file gets the reply with 〓 in
+// its place, never the template alone, and zeb names the exact text at its end,
+// unless the user has emptied that file by then.
+TEST_F(KeptByZebEdit, TextShiftJisCannotHoldReachesThePadFileMarkedAndIsNamedAtTheEnd) {
+  for (bool emptied : {false, true}) {
+    SCOPED_TRACE(emptied ? "the copy emptied before the end" : "the copy as zeb-edit kept it");
+    fresh();
+    write_bytes(dir / "user.txt", "了解 😀\n");
+    ASSERT_NO_FATAL_FAILURE(start_with_zeb_edit());
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send("y");
+    ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
+    t->send("n\r");
+    ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+    ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
+    EXPECT_EQ(shown_bytes(file("zeb.pad")),
+              shown_bytes(crlf(kRplFwd + kRplIn + kQuoted) + sjis("了解 〓\r\n") + crlf(kRplBack)));
+    EXPECT_FALSE(exists("reply.txt"));
+
+    const std::vector<std::string> kept = beside("reply.txt.");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(file(kept[0].c_str()), kRplIn + kQuoted + "了解 😀\n");
+    if (emptied) write_bytes(dir / kept[0], "");
+    ASSERT_NO_FATAL_FAILURE(leave());
+    EXPECT_EQ(rows_written(*t), emptied ? std::vector<std::string>{} : std::vector<std::string>{exact_copy_row(kept[0])});
+    EXPECT_TRUE(no_copy_left());
+  }
+}
+
+// `p`: the PAD file in the editor, which leaves its swap file behind; and both
+// kinds of kept file, with a reply file moved aside, in one end's words.
+TEST_F(KeptByZebEdit, WhatTheEditorLeavesIsNamedAtTheEndWithEveryOtherKeptFile) {
+  write_bytes(dir / "reply.txt", "an old reply\r\n");
+  write_bytes(dir / "leave.flag", "");
+  ASSERT_NO_FATAL_FAILURE(start_with_zeb_edit());
+  t->send("p");
+  ASSERT_NO_FATAL_FAILURE(read_message("in its copy's directory"));
+  ASSERT_TRUE(t->wait_for([&] { return rows() == page; })) << t->screen();
+  std::vector<std::string> left = beside("zeb.pad.");
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(file((left[0] + "/.zeb.pad.swp").c_str()), "unsaved\n");
+  EXPECT_FALSE(exists("zeb.pad"));
+
+  fs::remove(dir / "leave.flag");
+  write_bytes(dir / "user.txt", "😀\n");
+  ASSERT_NO_FATAL_FAILURE(ask());
+  t->send("n");
+  ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
+  t->send("n\r");
+  ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
+  ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+  ASSERT_NO_FATAL_FAILURE(answer_to_page("n"));
+  std::vector<std::string> kept = beside("reply.txt.");
+  std::erase(kept, "reply.txt.1");
+  ASSERT_EQ(kept.size(), 1u);
+
+  ASSERT_NO_FATAL_FAILURE(leave());
+  EXPECT_EQ(rows_written(*t), (std::vector<std::string>{kept_row("reply.txt.1"), left_by_editor_row(left[0] + "/.zeb.pad.swp"),
+                                                        exact_copy_row(kept[0])}));
+  EXPECT_TRUE(no_copy_left());
+  EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "zeb's notes were not removed";
 }
 
 }  // namespace

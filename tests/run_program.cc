@@ -117,7 +117,10 @@ std::string install_zeb(const std::string& dir, const std::string& cfg) {
   namespace fs = std::filesystem;
   fs::path program = fs::path(dir) / "zeb";
   fs::copy_file(ZEB_BINARY, program, fs::copy_options::overwrite_existing);
-  fs::copy_file(zeb_edit_program(), fs::path(dir) / "zeb-edit", fs::copy_options::overwrite_existing);
+  for (const char* helper : {"zeb-edit", "zeb-edit-convert"}) {
+    fs::copy_file(fs::path(ZEB_BINARY).parent_path() / helper, fs::path(dir) / helper,
+                  fs::copy_options::overwrite_existing);
+  }
   write_bytes(fs::path(dir) / "zeb.cfg", cfg);
   return program.string();
 }

@@ -1,0 +1,183 @@
+#include "platform/editor_text.h"
+
+#include <iconv.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+
+#include "platform/charset.h"
+
+namespace {
+
+// Code points in the machine's own order, so that a unit is read as it lies.
+constexpr const char* kUnits = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
+constexpr char32_t kPlane = 0xF0000;
+constexpr char32_t kPlaneEnd = 0xFFFFD;
+// 〓 as a code point, for the bytes of the editor's text that form no character.
+constexpr char32_t kGetaPoint = 0x3013;
+// A line feed is never part of a multibyte character, in Shift-JIS nor in any
+// set a locale uses, so pieces cut after one convert apart; they keep the code
+// points between the two conversions few.
+constexpr size_t kPiece = 64 * 1024;
+
+class Conversion {
+ public:
+  Conversion(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Conversion() {
+    if (ok()) iconv_close(cd_);
+  }
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Appends what `in` converts to, up to the first sequence that does not
+  // convert or is cut off at the end; gives the bytes taken.
+  size_t run(std::string_view in, std::string& out) {
+    char* from = const_cast<char*>(in.data());
+    size_t left = in.size();
+    char buffer[4096];
+    for (;;) {
+      char* to = buffer;
+      size_t room = sizeof buffer;
+      size_t done = iconv(cd_, &from, &left, &to, &room);
+      out.append(buffer, static_cast<size_t>(to - buffer));
+      if (done != static_cast<size_t>(-1) || errno != E2BIG) break;
+    }
+    // Each piece stands alone: a stop leaves no state behind for the next one.
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return in.size() - left;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+void put_unit(std::string& units, char32_t point) {
+  units.append(reinterpret_cast<const char*>(&point), sizeof point);
+}
+
+char32_t unit_at(const std::string& units, size_t i) {
+  char32_t point;
+  units.copy(reinterpret_cast<char*>(&point), sizeof point, i * sizeof point);
+  return point;
+}
+
+bool in_plane(char32_t point) { return point >= kPlane && point <= kPlaneEnd; }
+
+// The next piece of `text` from `at` on: up to a line feed within kPiece bytes,
+// or the whole of a longer line.
+std::string_view piece_at(std::string_view text, size_t at) {
+  std::string_view rest = text.substr(at);
+  if (rest.size() <= kPiece) return rest;
+  size_t lf = rest.rfind('\n', kPiece - 1);
+  if (lf == std::string_view::npos) lf = rest.find('\n');
+  return lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
+}
+
+// The bytes a private-use character stands for, or none when it is not one that
+// editor_text_from_sjis gives: then it is a character like any other that
+// Shift-JIS cannot hold.
+std::string bytes_of_point(char32_t point, Conversion& from_sjis) {
+  const uint32_t value = point - kPlane;
+  if (value <= 0xFF) {
+    const auto byte = static_cast<unsigned char>(value);
+    if (byte < 0x80 || charset_is_kana(byte)) return "";
+    return std::string(1, static_cast<char>(byte));
+  }
+  const auto lead = static_cast<unsigned char>(value >> 8);
+  const auto trail = static_cast<unsigned char>(value & 0xFF);
+  if (value > 0xFFFF || !charset_is_lead(lead) || !charset_is_trail(trail)) return "";
+  const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+  std::string ignored;
+  if (from_sjis.run(pair, ignored) == pair.size()) return "";
+  return pair;
+}
+
+}  // namespace
+
+EditorText editor_text_from_sjis(std::string_view sjis, const std::string& charset) {
+  EditorText result;
+  Conversion decode(kUnits, "CP932");
+  Conversion encode(charset, kUnits);
+  if (!decode.ok() || !encode.ok()) {
+    result.stop = EditorTextStop::kNoConversion;
+    return result;
+  }
+  std::string units;
+  for (size_t at = 0; at < sjis.size();) {
+    const std::string_view piece = piece_at(sjis, at);
+    at += piece.size();
+    units.clear();
+    for (size_t i = decode.run(piece, units); i < piece.size(); i += decode.run(piece.substr(i), units)) {
+      // A lead byte with a byte of the trail range after it is one undefined
+      // character; any other byte is one on its own.
+      const auto lead = static_cast<unsigned char>(piece[i]);
+      const bool pair = charset_is_lead(lead) && i + 1 < piece.size() &&
+                        charset_is_trail(static_cast<unsigned char>(piece[i + 1]));
+      const char32_t value = pair ? lead << 8 | static_cast<unsigned char>(piece[i + 1]) : lead;
+      put_unit(units, kPlane + value);
+      i += pair ? 2 : 1;
+    }
+    const size_t taken = encode.run(units, result.bytes);
+    if (taken < units.size()) {
+      result.stop = in_plane(unit_at(units, taken / sizeof(char32_t))) ? EditorTextStop::kUnheld
+                                                                       : EditorTextStop::kNoForm;
+      return result;
+    }
+  }
+  return result;
+}
+
+EditorText sjis_from_editor_text(std::string_view text, const std::string& charset, bool marked) {
+  EditorText result;
+  Conversion decode(kUnits, charset);
+  Conversion encode("CP932", kUnits);
+  Conversion from_sjis(kUnits, "CP932");
+  if (!decode.ok() || !encode.ok() || !from_sjis.ok()) {
+    result.stop = EditorTextStop::kNoConversion;
+    return result;
+  }
+  std::string units;
+  for (size_t at = 0; at < text.size();) {
+    const std::string_view piece = piece_at(text, at);
+    at += piece.size();
+    units.clear();
+    bool unreadable = false;
+    for (size_t i = decode.run(piece, units); i < piece.size(); i += decode.run(piece.substr(i), units)) {
+      if (!marked) {
+        unreadable = true;
+        break;
+      }
+      put_unit(units, kGetaPoint);
+      ++i;
+    }
+    // Runs of ordinary characters go through the library; the private-use plane
+    // is taken apart here.
+    const size_t count = units.size() / sizeof(char32_t);
+    for (size_t u = 0; u < count;) {
+      size_t end = u;
+      while (end < count && !in_plane(unit_at(units, end))) ++end;
+      const std::string_view run(units.data() + u * sizeof(char32_t), (end - u) * sizeof(char32_t));
+      u += encode.run(run, result.bytes) / sizeof(char32_t);
+      if (u == count) break;
+      std::string bytes;
+      if (u == end) bytes = bytes_of_point(unit_at(units, u), from_sjis);
+      if (bytes.empty()) {
+        if (!marked) {
+          result.stop = EditorTextStop::kNoForm;
+          return result;
+        }
+        bytes = kGetaMark;
+      }
+      result.bytes += bytes;
+      ++u;
+    }
+    if (unreadable) {
+      result.stop = EditorTextStop::kNoForm;
+      return result;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,35 @@
+// The text zeb-edit hands the user's editor and takes back: the file's Shift-JIS
+// (CP932) bytes, and the same text in the locale's character set. Bytes that
+// CP932 leaves undefined (a pair such as 0x85 0x40, a JIS X 0213 kanji of an old
+// log, or a byte that forms no character) travel as one character each of the
+// private-use plane U+F0000-U+FFFFD, U+F0000 plus the pair's or the byte's
+// value, and come back as those bytes, so that text nobody touched comes back as
+// it was, and the rest of the file can still be edited.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class EditorTextStop {
+  kNone,          // converted whole
+  kNoForm,        // at a character the other set has no form for
+  kUnheld,        // at bytes that are no Shift-JIS character, which the locale's set cannot stand for
+  kNoConversion,  // the C library cannot convert between the two sets at all
+};
+
+struct EditorText {
+  std::string bytes;  // the text converted up to where it stopped
+  EditorTextStop stop = EditorTextStop::kNone;
+};
+
+// "〓", which stands for each character that Shift-JIS cannot hold once the user
+// declines to edit it away.
+inline constexpr std::string_view kGetaMark = "\x81\xAC";
+
+// Shift-JIS bytes in `charset`, as iconv names it.
+EditorText editor_text_from_sjis(std::string_view sjis, const std::string& charset);
+
+// The editor's text back in Shift-JIS. With `marked`, each character that has no
+// Shift-JIS form, and each byte that forms no character in `charset`, becomes
+// kGetaMark, and only kNoConversion stops it.
+EditorText sjis_from_editor_text(std::string_view text, const std::string& charset, bool marked);
