@@ -14,6 +14,7 @@
 #include "tests/reply_fixture.h"
 #include "tests/run_program.h"
 #include "tests/shown_bytes.h"
+#include "tests/sjis_text.h"
 #include "tests/terminal.h"
 
 namespace {
