@@ -48,7 +48,7 @@ TEST_F(KeptReplies, ALeftoverReplyIsMovedAsideAndNamedAtTheEnd) {
   } cases[] = {
       {"a leftover with text", {old_text}, "reply.txt.1"},
       {"the first numbered name taken", {old_text, "an older one\r\n"}, "reply.txt.2"},
-      {"an empty leftover is used as it is", {""}, ""},
+      {"an empty leftover is replaced, never moved aside", {""}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
