@@ -45,15 +45,30 @@ void put_jis(char*& out, uint8_t j1, uint8_t j2) {
   out += 2;
 }
 
+// The output position, kept in a local while a run converts: through the
+// caller's reference, every byte stored might be the pointer itself to the
+// compiler, which would then load and store it again for each character.
+struct Output {
+  char*& kept;
+  char* at;
+  explicit Output(char*& out) : kept(out), at(out) {}
+  ~Output() { kept = at; }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+};
+
+bool is_jis_byte(uint8_t b) { return b >= 0x21 && b <= 0x7E; }
+
 void put_bytes(char*& out, const uint8_t* p, size_t size) {
   std::memcpy(out, p, size);
   out += size;
 }
 
-// Copies the bytes below 0x80 from p on, eight at a time; gives the first byte
-// not copied. A word is stored before it is looked at, so up to eight bytes past
-// the copy are written over later: max_output leaves room for them.
-const uint8_t* copy_ascii(const uint8_t* p, const uint8_t* end, char*& out) {
+// Copies the bytes below 0x80 from p on, eight at a time, and gives how many.
+// A word is stored before it is looked at, so up to eight bytes past the copy
+// are written over later: max_output leaves room for them.
+size_t copy_ascii(const uint8_t* p, const uint8_t* end, char* out) {
+  const uint8_t* from = p;
   while (end - p >= 8) {
     uint64_t w = word_at(p);
     std::memcpy(out, &w, sizeof w);
@@ -62,11 +77,12 @@ const uint8_t* copy_ascii(const uint8_t* p, const uint8_t* end, char*& out) {
     out += 8;
   }
   while (p < end && *p < 0x80) *out++ = static_cast<char>(*p++);
-  return p;
+  return static_cast<size_t>(p - from);
 }
 
 // The same up to an ESC too.
-const uint8_t* copy_ascii_but_escape(const uint8_t* p, const uint8_t* end, char*& out) {
+size_t copy_ascii_but_escape(const uint8_t* p, const uint8_t* end, char* out) {
+  const uint8_t* from = p;
   while (end - p >= 8) {
     uint64_t w = word_at(p);
     std::memcpy(out, &w, sizeof w);
@@ -75,7 +91,7 @@ const uint8_t* copy_ascii_but_escape(const uint8_t* p, const uint8_t* end, char*
     out += 8;
   }
   while (p < end && *p < 0x80 && *p != kEsc) *out++ = static_cast<char>(*p++);
-  return p;
+  return static_cast<size_t>(p - from);
 }
 
 }  // namespace
@@ -145,10 +161,19 @@ const uint8_t* ToShiftJis::run(const uint8_t* p, const uint8_t* end, char*& out)
   return end;
 }
 
-const uint8_t* ToShiftJis::run_euc(const uint8_t* p, const uint8_t* end, char*& out) {
+const uint8_t* ToShiftJis::run_euc(const uint8_t* p, const uint8_t* end, char*& to) {
+  Output output(to);
+  char*& out = output.at;
   while (p < end) {
     if (*p < 0x80) {
-      p = copy_ascii(p, end, out);
+      size_t n = copy_ascii(p, end, out);
+      p += n;
+      out += n;
+      continue;
+    }
+    if (end - p >= 2 && code_units::is_euc_byte(p[0]) && code_units::is_euc_byte(p[1])) {
+      put_jis(out, p[0] - 0x80, p[1] - 0x80);
+      p += 2;
       continue;
     }
     int length = code_units::euc_sequence(p, end);
@@ -170,7 +195,9 @@ const uint8_t* ToShiftJis::run_euc(const uint8_t* p, const uint8_t* end, char*& 
   return end;
 }
 
-const uint8_t* ToShiftJis::run_jis(const uint8_t* p, const uint8_t* end, char*& out) {
+const uint8_t* ToShiftJis::run_jis(const uint8_t* p, const uint8_t* end, char*& to) {
+  Output output(to);
+  char*& out = output.at;
   while (p < end) {
     uint8_t b = *p;
     if (b == kEsc) {
@@ -204,9 +231,12 @@ const uint8_t* ToShiftJis::run_jis(const uint8_t* p, const uint8_t* end, char*& 
       continue;
     }
     switch (set_) {
-      case JisSet::ascii:
-        p = copy_ascii_but_escape(p, end, out);
+      case JisSet::ascii: {
+        size_t n = copy_ascii_but_escape(p, end, out);
+        p += n;
+        out += n;
         break;
+      }
       case JisSet::katakana:
         if (b <= 0x5F) {
           *out++ = static_cast<char>(b + 0x80);
@@ -217,15 +247,22 @@ const uint8_t* ToShiftJis::run_jis(const uint8_t* p, const uint8_t* end, char*& 
         break;
       case JisSet::jis_x0208:
       case JisSet::jis_x0212: {
+        if (set_ == JisSet::jis_x0208) {
+          while (end - p >= 2 && is_jis_byte(p[0]) && is_jis_byte(p[1])) {
+            put_jis(out, p[0], p[1]);
+            p += 2;
+          }
+          // Whatever ended the run is read from the top.
+          if (p == end || !is_jis_byte(*p)) break;
+        }
         if (p + 1 == end) return p;
-        uint8_t c = p[1];
-        if (c <= 0x20 || c >= 0x7F) {
+        if (!is_jis_byte(p[1])) {
           put_geta(out);
           ++p;
           break;
         }
         if (set_ == JisSet::jis_x0208) {
-          put_jis(out, b, c);
+          put_jis(out, b, p[1]);
         } else {
           put_geta(out);
         }
@@ -237,7 +274,9 @@ const uint8_t* ToShiftJis::run_jis(const uint8_t* p, const uint8_t* end, char*& 
   return end;
 }
 
-const uint8_t* ToShiftJis::run_utf8(const uint8_t* p, const uint8_t* end, char*& out) {
+const uint8_t* ToShiftJis::run_utf8(const uint8_t* p, const uint8_t* end, char*& to) {
+  Output output(to);
+  char*& out = output.at;
   if (at_start_) {
     static constexpr uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
     size_t seen = std::min(sizeof kByteOrderMark, static_cast<size_t>(end - p));
@@ -250,18 +289,31 @@ const uint8_t* ToShiftJis::run_utf8(const uint8_t* p, const uint8_t* end, char*&
   }
   while (p < end) {
     if (*p < 0x80) {
-      p = copy_ascii(p, end, out);
+      size_t n = copy_ascii(p, end, out);
+      p += n;
+      out += n;
       continue;
     }
     char32_t cp;
-    int length = code_units::utf8_sequence(p, end, cp);
-    if (length == 0) return p;
-    if (length < 0) {
-      put_geta(out);
-      p += -length;
-      continue;
+    if (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      // Japanese is three bytes a character; the checks left are of its value.
+      cp = (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        put_geta(out);
+        ++p;
+        continue;
+      }
+      p += 3;
+    } else {
+      int length = code_units::utf8_sequence(p, end, cp);
+      if (length == 0) return p;
+      if (length < 0) {
+        put_geta(out);
+        p += -length;
+        continue;
+      }
+      p += length;
     }
-    p += length;
     uint16_t form = forms_->form(cp);
     if (form == Cp932Forms::kNone) {
       put_geta(out);

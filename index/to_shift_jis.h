@@ -75,9 +75,9 @@ class ToShiftJis {
   // Converts [p, end) as far as whole characters go, writing at `out`; gives
   // where it stopped: end, or the start of a character cut at the end.
   const uint8_t* run(const uint8_t* p, const uint8_t* end, char*& out);
-  const uint8_t* run_euc(const uint8_t* p, const uint8_t* end, char*& out);
-  const uint8_t* run_jis(const uint8_t* p, const uint8_t* end, char*& out);
-  const uint8_t* run_utf8(const uint8_t* p, const uint8_t* end, char*& out);
+  const uint8_t* run_euc(const uint8_t* p, const uint8_t* end, char*& to);
+  const uint8_t* run_jis(const uint8_t* p, const uint8_t* end, char*& to);
+  const uint8_t* run_utf8(const uint8_t* p, const uint8_t* end, char*& to);
 
   LogCode from_;
   bool at_start_;

@@ -125,6 +125,7 @@ TEST(ToShiftJis, Utf8) {
       {"a sequence cut by a line end", "\xE3\r\n", kGetaBytes + "\r\n"},
       {"lone continuation bytes", "\x80\xBF", kGetaBytes + kGetaBytes},
       {"an overlong form", "\xC0\xAF", kGetaBytes + kGetaBytes},
+      {"an overlong form of three bytes", "\xE0\x80\xAF", kGetaBytes + kGetaBytes + kGetaBytes},
       {"a surrogate", "\xED\xA0\x80", kGetaBytes + kGetaBytes + kGetaBytes},
       {"past U+10FFFF", "\xF4\x90\x80\x80", kGetaBytes + kGetaBytes + kGetaBytes + kGetaBytes},
       {"bytes no sequence opens with", "\xFE\xFF", kGetaBytes + kGetaBytes},
