@@ -48,7 +48,7 @@ class ToShiftJis {
  public:
   // `at_start`: the first piece is the log's beginning (a UTF-8 byte-order mark
   // there is dropped). Converters for later chunks start with it false, and for
-  // ISO-2022-JP in the set that chunk begins in.
+  // ISO-2022-JP in the set that chunk begins in. From sjis, bytes pass as they are.
   explicit ToShiftJis(LogCode from, bool at_start = true, JisSet set = JisSet::ascii);
   ~ToShiftJis();
   ToShiftJis(const ToShiftJis&) = delete;
