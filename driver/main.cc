@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   if (answer_usage(argc, argv, kBanner)) return 0;
   console_init(console_key_terminal(), 1);
   console_write(kBanner);
-  get_setting(0, program_path(argc > 0 ? argv[0] : nullptr));
+  get_setting(setting::load, program_path(argc > 0 ? argv[0] : nullptr));
   // However zeb ends, the user learns where reply text it kept lies.
   set_last_words(say_kept_replies);
   open_edit_notes();

@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The command texts are built from the fields; they must stand up to any.
   settings = record;
-  (void)get_setting(5);
-  (void)get_setting(6);
+  (void)get_setting(setting::edit_padfile);
+  (void)get_setting(setting::edit_tempfile);
   return 0;
 }

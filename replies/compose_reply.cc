@@ -46,8 +46,8 @@ struct Templates {
   int header;
   int trailer;
 };
-constexpr Templates kFollowUpTemplates{9, 8, 10};
-constexpr Templates kReplyTemplates{12, 11, 13};
+constexpr Templates kFollowUpTemplates{setting::fol_in, setting::fol_fwd, setting::fol_back};
+constexpr Templates kReplyTemplates{setting::rpl_in, setting::rpl_fwd, setting::rpl_back};
 
 [[noreturn]] void fail(std::string_view message) {
   clear_screen();
@@ -132,7 +132,7 @@ void append_to_pad(const ArticleRecord& article, const Templates& templates,
     if (errno == ENOENT) return;
     fail_keeping_reply(reply_path);
   }
-  const std::string pad_path = get_setting(2);
+  const std::string pad_path = get_setting(setting::padfile);
   // A file-size limit reached in the middle of the text must not end the
   // program before the PAD file is cut back.
   FileLimitScope limit_fails_writes;
@@ -165,7 +165,7 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   const int64_t log_position = log.tell();
   log.seek(article.offset);
 
-  const std::string reply_path = get_setting(3);
+  const std::string reply_path = get_setting(setting::tempfile);
   // What an earlier reply left there may be the user's only copy of a text:
   // moved aside, never emptied. The reply file is then one made here, never one
   // someone put at the path meanwhile: in a directory open to others, a link or
@@ -178,7 +178,7 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   if (quote_answer == kYes) write_quote(log, reply, article.lines);
   reply.close();
 
-  run_command(get_setting(6));
+  run_command(get_setting(setting::edit_tempfile));
   take_edit_notes();
 
   if (confirm(kPadQuestion) == kYes) append_to_pad(article, templates, reply_path);

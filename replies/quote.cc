@@ -8,7 +8,7 @@
 #include "text/screen_line_reader.h"
 
 void write_quote(File& log, File& reply, int16_t lines) {
-  const std::string quote = get_setting(7);
+  const std::string quote = get_setting(setting::quote);
   HeaderBlock header = skip_header(log);
   // The count holds one line for the separator and each header line, "---"
   // included; a header that runs to the end of the log has no body, and the one

@@ -107,7 +107,7 @@ int show_article(const ArticleRecord& article, File& log) {
         redraws.draw();
         break;
       case 'p':
-        run_command(get_setting(5));
+        run_command(get_setting(setting::edit_padfile));
         redraws.draw();
         break;
       default:

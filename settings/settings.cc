@@ -149,19 +149,19 @@ void load_settings(Settings& record, const std::string& program_path) {
 
 std::string get_setting(int number, const std::string& program_path) {
   switch (number) {
-    case 0: load_settings(settings, program_path); return {};
-    case 1: return settings.editor;
-    case 2: return settings.padfile;
-    case 3: return settings.tempfile;
-    case 5: return editor_command(settings.padfile);
-    case 6: return editor_command(settings.tempfile);
-    case 7: return settings.quote;
-    case 8: return settings.fol_fwd;
-    case 9: return settings.fol_in;
-    case 10: return settings.fol_back;
-    case 11: return settings.rpl_fwd;
-    case 12: return settings.rpl_in;
-    case 13: return settings.rpl_back;
+    case setting::load: load_settings(settings, program_path); return {};
+    case setting::editor: return settings.editor;
+    case setting::padfile: return settings.padfile;
+    case setting::tempfile: return settings.tempfile;
+    case setting::edit_padfile: return editor_command(settings.padfile);
+    case setting::edit_tempfile: return editor_command(settings.tempfile);
+    case setting::quote: return settings.quote;
+    case setting::fol_fwd: return settings.fol_fwd;
+    case setting::fol_in: return settings.fol_in;
+    case setting::fol_back: return settings.fol_back;
+    case setting::rpl_fwd: return settings.rpl_fwd;
+    case setting::rpl_in: return settings.rpl_in;
+    case setting::rpl_back: return settings.rpl_back;
     default: return {};
   }
 }

@@ -46,8 +46,27 @@ std::string settings_path(const std::string& program_path);
 // the defaults.
 void load_settings(Settings& record, const std::string& program_path);
 
-// 0 loads the settings from beside the program and gives an empty text; 1 to 3 and
-// 7 to 13 give the fields; 5 and 6 give the command lines that run the editor on
-// the PAD file and on the reply file, for /bin/sh -c: the editor as written, a
-// blank and the path quoted as one word. Any other number gives an empty text.
+// The numbers get_setting takes, named as the keys of zeb.cfg. The numbers are
+// the accessor's own, so they stay as they are.
+namespace setting {
+inline constexpr int load = 0;
+inline constexpr int editor = 1;
+inline constexpr int padfile = 2;
+inline constexpr int tempfile = 3;
+inline constexpr int edit_padfile = 5;   // the command line that runs the editor on the PAD file
+inline constexpr int edit_tempfile = 6;  // and on the reply file
+inline constexpr int quote = 7;
+inline constexpr int fol_fwd = 8;
+inline constexpr int fol_in = 9;
+inline constexpr int fol_back = 10;
+inline constexpr int rpl_fwd = 11;
+inline constexpr int rpl_in = 12;
+inline constexpr int rpl_back = 13;
+}  // namespace setting
+
+// `load` loads the settings from beside the program and gives an empty text;
+// `edit_padfile` and `edit_tempfile` give the command lines that run the editor
+// on the PAD file and on the reply file, for /bin/sh -c: the editor as written, a
+// blank and the path quoted as one word; the others give the fields. Any other
+// number gives an empty text.
 std::string get_setting(int number, const std::string& program_path = {});
