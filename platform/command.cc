@@ -152,43 +152,82 @@ void command_take_terminal(CommandJob& job) {
 volatile sig_atomic_t command_continued = 0;
 void command_on_continue(int) { command_continued = 1; }
 
+// While it lives, `signo` acts at its default and is not blocked, so that it
+// stops this process, and a continue is noted and interrupts the call that
+// stopped.
+class CommandStopsOn {
+ public:
+  explicit CommandStopsOn(int signo) : signo_(signo) {
+    struct sigaction deflt {}, on_continue {};
+    deflt.sa_handler = SIG_DFL;
+    sigemptyset(&deflt.sa_mask);
+    on_continue.sa_handler = command_on_continue;
+    sigemptyset(&on_continue.sa_mask);
+    ::sigaction(signo, &deflt, &stop_was_);
+    ::sigaction(SIGCONT, &on_continue, &continue_was_);
+    command_continued = 0;
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, signo);
+    ::sigprocmask(SIG_UNBLOCK, &just, &mask_was_);
+  }
+  ~CommandStopsOn() {
+    ::sigprocmask(SIG_SETMASK, &mask_was_, nullptr);
+    ::sigaction(signo_, &stop_was_, nullptr);
+    ::sigaction(SIGCONT, &continue_was_, nullptr);
+  }
+  CommandStopsOn(const CommandStopsOn&) = delete;
+  CommandStopsOn& operator=(const CommandStopsOn&) = delete;
+
+ private:
+  int signo_;
+  struct sigaction stop_was_ {};
+  struct sigaction continue_was_ {};
+  sigset_t mask_was_;
+};
+
 // Stops this process's group with `signo`, as the terminal would have stopped
 // it, and says whether it was stopped and continued. The system drops the stop
 // where no shell could continue the group (an orphaned group, such as a
 // session leader's).
 bool command_stop_self(int signo) {
-  // Blocked for the wait, and one that came meanwhile is taken by this stop.
-  sigset_t just, mask_was;
+  // One that came for the wait meanwhile is taken by this stop.
+  sigset_t just;
   sigemptyset(&just);
   sigaddset(&just, signo);
   const timespec now{};
   while (::sigtimedwait(&just, nullptr, &now) == signo) {
   }
-  struct sigaction deflt {}, on_continue {}, stop_was {}, continue_was {};
-  deflt.sa_handler = SIG_DFL;
-  on_continue.sa_handler = command_on_continue;
-  sigemptyset(&deflt.sa_mask);
-  sigemptyset(&on_continue.sa_mask);
-  ::sigaction(signo, &deflt, &stop_was);
-  ::sigaction(SIGCONT, &on_continue, &continue_was);
-  command_continued = 0;
-  ::sigprocmask(SIG_UNBLOCK, &just, &mask_was);
+  CommandStopsOn stops(signo);
   ::kill(0, signo);
-  ::sigprocmask(SIG_SETMASK, &mask_was, nullptr);
-  ::sigaction(signo, &stop_was, nullptr);
-  ::sigaction(SIGCONT, &continue_was, nullptr);
   return command_continued != 0;
+}
+
+// Stopped while this process is in the background (continued by bg), as the
+// system stops any program that sets the terminal's modes there: the system
+// looks and stops it in one step, so that an fg that comes meanwhile is never
+// missed. False where it can never have the terminal (no shell can continue it:
+// an orphaned group; a terminal hung up); true once it is in the foreground, or
+// once a signal that ends the program has come, unless `for_terminal`.
+bool command_wait_for_foreground(int terminal, const CommandWaitSignals& signals, bool for_terminal) {
+  termios modes{};
+  if (::tcgetattr(terminal, &modes) != 0) return false;
+  CommandStopsOn stops(SIGTTOU);
+  int set = 0;
+  while ((set = ::tcsetattr(terminal, TCSANOW, &modes)) < 0 && errno == EINTR) {
+    if (!for_terminal && signals.ending_pending()) return true;
+  }
+  return set == 0;
 }
 
 // The job stopped, by Ctrl-Z mostly: this process stops too, as the user's
 // shell's job, with the terminal as it was before the job, and once continued
 // in the foreground (fg) it gives the job its terminal back as the job left it
-// and continues it. Continued in the background (bg), it stops again, as any
-// reader of the terminal does there, until brought to the foreground; so too
-// for a job that stopped to wait for the terminal. Where no shell can continue
-// this process, the job gets the terminal at once. A signal that ends the
-// program has the job go on at once, to get it, with the terminal where it is:
-// only a job that stopped for the terminal waits for it.
+// and continues it. Continued in the background (bg), it waits, stopped, for
+// the foreground; so too for a job that stopped to wait for the terminal.
+// Where no shell can continue this process, the job gets the terminal at once.
+// A signal that ends the program has the job go on at once, to get it, with the
+// terminal where it is: only a job that stopped for the terminal waits for it.
 void command_job_stopped(CommandJob& job, const CommandWaitSignals& signals, int stop_signal) {
   termios job_modes{};
   const bool modes_read = ::tcgetattr(job.terminal, &job_modes) == 0;
@@ -200,8 +239,8 @@ void command_job_stopped(CommandJob& job, const CommandWaitSignals& signals, int
   const bool for_terminal = stop_signal == SIGTTIN || stop_signal == SIGTTOU;
   bool alone = false;
   if (had_terminal && !signals.ending_pending()) alone = !command_stop_self(SIGTSTP);
-  while (!alone && !command_has_foreground(job.terminal) && (for_terminal || !signals.ending_pending())) {
-    alone = !command_stop_self(SIGTTIN);
+  if (!alone && (for_terminal || !signals.ending_pending())) {
+    alone = !command_wait_for_foreground(job.terminal, signals, for_terminal);
   }
   if (alone || command_has_foreground(job.terminal)) {
     if (modes_read) command_set_modes(job.terminal, job_modes);

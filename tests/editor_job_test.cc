@@ -31,8 +31,8 @@ while :; do
   if IFS= read -r line; then
     [ "$line" = . ] && exit 0
     printf '%s\n' "$line" >> "$1"
-    printf '%s\n' "$line" >> taken
     stty -g > modes.editor
+    printf '%s\n' "$line" >> taken
   elif [ -z "$hit" ]; then
     exit 0
   fi
