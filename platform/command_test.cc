@@ -101,7 +101,9 @@ TEST(Command, ALineThatBeginsWithABlankRunsNothing) {
   }
 }
 
-TEST(Command, InterruptsReachTheCommandAloneAndAnEndWaitsForTheNextKey) {
+// Here the terminal is not the test's controlling terminal: the command runs in
+// this process's own group, as where zeb cannot hand its terminal over.
+TEST(Command, InterruptsReachTheCommandAloneAndAnEndComesOnceItHasEnded) {
   struct Case {
     const char* command_line;  // $PPID: this process
     int end_status;            // 0: the program goes on
@@ -116,25 +118,57 @@ TEST(Command, InterruptsReachTheCommandAloneAndAnEndWaitsForTheNextKey) {
     ScratchDir dir;
     ConsoleForTest console;
     console_start();
-    run_command(c.command_line);
     if (c.end_status == 0) {
+      EXPECT_NO_THROW(run_command(c.command_line));
       EXPECT_NO_THROW(console_check_signals());
     } else {
-      EXPECT_EQ(read_bytes("out"), "x");  // the wait went on to the command's end
       try {
-        console_read_byte();
+        run_command(c.command_line);
         ADD_FAILURE() << "no end";
       } catch (const EndRequest& end) {
         EXPECT_EQ(end.status, c.end_status);
       }
+      EXPECT_EQ(read_bytes("out"), "x");  // the wait went on to the command's end
+      EXPECT_TRUE(console_modes_are_raw(console.modes()));
     }
     // The program's own handlers are back.
-    for (int signo : {SIGINT, SIGQUIT}) {
+    for (int signo : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
       struct sigaction action {};
       sigaction(signo, nullptr, &action);
       EXPECT_NE(action.sa_handler, SIG_IGN);
       EXPECT_NE(action.sa_handler, SIG_DFL);
     }
+  }
+}
+
+TEST(Command, AnEndThatCameBeforeRunsNothing) {
+  ScratchDir dir;
+  ConsoleForTest console;
+  console_start();
+  raise(SIGTERM);
+  EXPECT_THROW(run_command("touch made"), EndRequest);
+  EXPECT_FALSE(fs::exists("made"));
+  EXPECT_TRUE(console_modes_are_raw(console.modes()));
+}
+
+// What the shell started outlives it: the wait goes on until it too has ended,
+// also where the caller left SIGCHLD ignored, which would have the system reap
+// the children unseen.
+TEST(Command, TheWaitLastsUntilNothingOfTheCommandIsLeft) {
+  for (bool ignoring_children : {false, true}) {
+    SCOPED_TRACE(ignoring_children ? "SIGCHLD ignored" : "SIGCHLD at its default");
+    ScratchDir dir;
+    ConsoleForTest console;
+    console_start();
+    struct sigaction child_was {}, ignore {};
+    ignore.sa_handler = ignoring_children ? SIG_IGN : SIG_DFL;
+    sigaction(SIGCHLD, &ignore, &child_was);
+    int status = run_command("(sleep 0.3; printf x > out) & kill -KILL $$");
+    struct sigaction child_after {};
+    sigaction(SIGCHLD, &child_was, &child_after);
+    EXPECT_EQ(child_after.sa_handler, ignore.sa_handler);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(read_bytes("out"), "x");
   }
 }
 

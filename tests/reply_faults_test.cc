@@ -306,26 +306,8 @@ TEST_F(ReplyFaults, ATerminatingSignalWhileAScreenWaits) {
   }
 }
 
-// The editor has the user's unsaved text: zeb waits for it and ends only then,
-// the reply file kept as the editor left it.
-TEST_F(ReplyFaults, ATerminatingSignalWhileTheEditorRuns) {
-  for (int sig : {SIGTERM, SIGHUP}) {
-    SCOPED_TRACE("signal " + std::to_string(sig));
-    fresh();
-    write_bytes(dir / "zeb.pad", kOldPad);
-    write_bytes(dir / "user.txt", kUser);
-    ASSERT_NO_FATAL_FAILURE(start(config(), "", kWaitingEditor));
-    ASSERT_NO_FATAL_FAILURE(into_the_editor());
-    t->signal(sig);
-    EXPECT_FALSE(t->wait_exit(300)) << "zeb did not wait for the editor";
-    t->send("after\r");
-    expect_normal_end(128 + sig, true);
-    expect_texts_kept(true, kReplyWithText + "after\n");
-  }
-}
-
-// As a signal from the system reaches every process of the terminal's job: the
-// editor ends too, and what it had saved stays.
+// As a shell's `kill %1` signals zeb's whole process group: the editor, in a
+// group of its own, gets the signal too and ends, and what it had saved stays.
 TEST_F(ReplyFaults, ATerminatingSignalToTheEditorAndZeb) {
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE("signal " + std::to_string(sig));

@@ -210,6 +210,12 @@ void Terminal::signal(int sig) {
   if (pid_ > 0 && !reap()) kill(pid_, sig);
 }
 
+bool Terminal::signal_foreground(int sig) {
+  // The master reads the foreground group of its slave.
+  pid_t group = master_ >= 0 ? tcgetpgrp(master_) : -1;
+  return group > 0 && kill(-group, sig) == 0;
+}
+
 void Terminal::resize(int rows, int cols) {
   if (master_ >= 0) drain();
   rows_ = rows;

@@ -47,6 +47,9 @@ class Terminal {
   void send(std::string_view bytes);
   // Sent to the child's pid: the program itself under "exec", else the shell.
   void signal(int sig);
+  // Sent to the terminal's foreground process group, as the terminal sends its
+  // own; false when it has none.
+  bool signal_foreground(int sig);
   // The child gets SIGWINCH; output that arrived before is drawn at the old size.
   void resize(int rows, int cols);
   // Closes the terminal, as closing its window does: the system hangs the pty up,
