@@ -12,6 +12,7 @@
 
 #include "tests/log_builder.h"
 #include "tests/reply_fixture.h"
+#include "tests/sjis_text.h"
 #include "tests/terminal.h"
 
 namespace {
