@@ -13,9 +13,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/charset.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -209,6 +211,66 @@ TEST_F(ZebEdit, UnderTheCLocaleTheEditorGetsTheFileItself) {
     EXPECT_EQ(file("seen1"), before);
     EXPECT_EQ(file(kName), before + typed);
     EXPECT_FALSE(temporary_files_left());
+  }
+}
+
+// The names of character sets written apart in two languages: the ones zeb-edit
+// hands the file over unconverted for must be those whose bytes zeb shows
+// unconverted, or the editor and the screens would disagree about the text.
+std::vector<std::string> names_between(const std::string& text, const std::string& from, const std::string& to,
+                                       const std::function<std::vector<std::string>(std::string_view)>& split) {
+  const size_t begin = text.find(from);
+  const size_t end = begin == std::string::npos ? std::string::npos : text.find(to, begin + from.size());
+  if (end == std::string::npos) return {};
+  std::vector<std::string> names = split(std::string_view(text).substr(begin + from.size(), end - begin - from.size()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ZebEdit, PassesThroughTheCharacterSetsZebShowsUnconverted) {
+  // The words of the script's `case`, between its `in` and the `)` of its pattern.
+  const std::vector<std::string> in_script = names_between(
+      read_bytes(fs::path(ZEB_SOURCE_DIR) / "platform/zeb-edit"), "tr 'a-z' 'A-Z') in\n", ")\n",
+      [](std::string_view words) {
+        std::vector<std::string> names;
+        std::string word;
+        for (char c : std::string(words) + "|") {
+          if (c == '|') {
+            names.push_back(word == "''" ? "" : word);
+            word.clear();
+          } else if (c != ' ' && c != '\\' && c != '\n') {
+            word += c;
+          }
+        }
+        return names;
+      });
+  // The quoted strings of the console's list.
+  const std::vector<std::string> in_console = names_between(
+      read_bytes(fs::path(ZEB_SOURCE_DIR) / "platform/charset.cc"), "kNames[] = {", "};", [](std::string_view list) {
+        std::vector<std::string> names;
+        for (size_t at = list.find('"'); at != std::string_view::npos; at = list.find('"', at + 1)) {
+          const size_t close = list.find('"', at + 1);
+          names.emplace_back(list.substr(at + 1, close - at - 1));
+          at = close;
+        }
+        return names;
+      });
+  ASSERT_GT(in_script.size(), 10u);
+  EXPECT_EQ(in_script, in_console);
+
+  // Spelled as locales spell them, both say the same, also of sets they convert.
+  fs::create_directory(dir / "bin");
+  write_bytes(dir / "bin/locale", "#!/bin/sh\necho \"$CHARMAP\"\n");
+  fs::permissions(dir / "bin/locale", fs::perms::owner_all);
+  for (const char* charmap : {"ANSI_X3.4-1968", "Shift_JIS", "SHIFT-JIS", "shift_jisx0213", "WINDOWS-31J", "cp932",
+                              "UTF-8", "EUC-JP", "ISO-8859-1"}) {
+    SCOPED_TRACE(charmap);
+    fs::remove(dir / "runs");
+    write_bytes(dir / kName, "plain\r\n");
+    ProgramRun run = edit("C.UTF-8", "", {"VISUAL=./ed", std::string("CHARMAP=") + charmap,
+                                          "PATH=" + (dir / "bin").string() + ":" + std::getenv("PATH")});
+    const bool given_the_file = file("args1") == "./" + kName + "\n";
+    EXPECT_EQ(given_the_file, Charset(charmap).passes_through()) << run.output;
   }
 }
 
