@@ -5,6 +5,7 @@
 
 #include "driver/usage.h"
 #include "index/group_articles.h"
+#include "index/index_files.h"
 #include "index/log_source.h"
 #include "index/scan_log.h"
 #include "platform/console.h"

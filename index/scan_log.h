@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "index/index_files.h"
 #include "index/scan_chunks.h"
 #include "index/scanned_articles.h"
-
-inline constexpr const char* kArticleIndexFile = "zeb_temp.idx";
 
 // "indexファイルがオープンできません\n"
 inline constexpr std::string_view kIndexNotCreated =

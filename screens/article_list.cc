@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "index/article_record.h"
-#include "index/group_articles.h"
-#include "index/scan_log.h"
+#include "index/index_files.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "screens/pager.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "index/group_articles.h"
+#include "index/index_files.h"
 #include "index/group_record.h"
 #include "platform/fatal.h"
 #include "platform/file.h"

@@ -1,0 +1,26 @@
+// The index files as the rest of the program meets them: their fixed names in
+// the current directory, the words for one that cannot be opened, and how many
+// newsgroups the group list holds. The screens read the files; only the scanner
+// and the grouping pass write them.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+inline constexpr const char* kArticleIndexFile = "zeb_temp.idx";
+inline constexpr const char* kGroupListFile = "ng_list.idx";
+// The grouping pass's scratch file, which becomes the article index file.
+inline constexpr const char* kScratchIndexFile = "temp.idx";
+
+// The words for an index file that cannot be opened, the same wherever it fails.
+// "idx_fpファイルがオープンできません\n"
+inline constexpr std::string_view kIndexNotOpened =
+    "idx_fp\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
+// "テンポラリーファイルがオープンできません\n", for the group list file
+inline constexpr std::string_view kGroupListNotOpened =
+    "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5"
+    "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
+
+// The number of newsgroups less one, set by the grouping pass; read by the
+// newsgroup menu.
+extern uint16_t last_group_index;
