@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -38,7 +39,9 @@ bool console_paused = false;   // another program has the terminal
 // Null: bytes pass unchanged.
 std::unique_ptr<Charset> console_charset;
 
-volatile sig_atomic_t console_end_signal = 0;
+// Read by the scanning threads too, which take no signal.
+std::atomic<int> console_end_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set in a signal handler");
 volatile sig_atomic_t console_stop_pending = 0;
 volatile sig_atomic_t console_continued = 0;
 volatile sig_atomic_t console_resized = 0;
@@ -151,7 +154,8 @@ void console_keep_input(const std::string& input) {
 // ---- Signals ------------------------------------------------------------
 
 void console_on_end(int signo) {
-  if (console_end_signal == 0) console_end_signal = signo;
+  int none = 0;
+  console_end_signal.compare_exchange_strong(none, signo, std::memory_order_relaxed);
 }
 void console_on_stop(int) { console_stop_pending = 1; }
 void console_on_continue(int) { console_continued = 1; }
@@ -175,7 +179,7 @@ sigset_t console_watched() {
 }
 
 bool console_signal_pending() {
-  if (console_end_signal != 0) return true;
+  if (console_end_signal.load(std::memory_order_relaxed) != 0) return true;
   if (console_paused) return false;
   return console_stop_pending || console_continued || console_resized;
 }
@@ -288,10 +292,15 @@ void console_suspend() {
   if (console_started) console_raw_enter();
 }
 
+void console_end_if_signalled() {
+  int signo = console_end_signal.load(std::memory_order_relaxed);
+  if (signo != 0) throw EndRequest{128 + signo};
+}
+
 // Called where a key is awaited, the only place where the screen may be drawn
 // again.
 void console_act_on_signals() {
-  if (console_end_signal != 0) throw EndRequest{128 + console_end_signal};
+  console_end_if_signalled();
   if (console_paused) return;
   bool redraw = false;
   if (console_stop_pending) {
@@ -331,7 +340,7 @@ int console_sleep(int fd, pollfd& ready, bool ends_only) {
   const sigset_t watched = console_watched();
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &watched, &before);
-  if (ends_only ? console_end_signal != 0 : console_signal_pending()) {
+  if (ends_only ? console_end_signal.load(std::memory_order_relaxed) != 0 : console_signal_pending()) {
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     return 0;
   }
@@ -440,7 +449,7 @@ void console_init(int in_fd, int out_fd) {
   console_raw_on = false;
   console_started = false;
   console_paused = false;
-  console_end_signal = 0;
+  console_end_signal.store(0);
   console_stop_pending = 0;
   console_continued = 0;
   console_resized = 0;
@@ -548,9 +557,9 @@ unsigned char console_read_byte() {
   }
 }
 
-void console_check_signals() {
-  if (console_end_signal != 0) throw EndRequest{128 + console_end_signal};
-}
+void console_check_signals() { console_end_if_signalled(); }
+
+bool console_ending() { return console_end_signal.load(std::memory_order_relaxed) != 0; }
 
 void console_wait_readable(int fd) {
   for (;;) {

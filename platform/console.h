@@ -91,8 +91,11 @@ void console_ambiguous_wide(bool wide);
 unsigned char console_read_byte();
 
 // Throws EndRequest when a terminating signal has arrived; for long phases that
-// wait for no key.
+// wait for no key, on the thread that takes the signals.
 void console_check_signals();
+// Whether a terminating signal has arrived: for the threads that take no signal,
+// which stop their work on it. One load of memory, safe on any thread.
+bool console_ending();
 // Sleeps until `fd` can be read (or has ended), for a phase that waits on a stream
 // rather than on keys; a terminating signal meanwhile throws EndRequest.
 void console_wait_readable(int fd);
