@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <clocale>
@@ -28,6 +29,9 @@ namespace {
 // Terminals send the bytes of one key's sequence together; a byte that comes
 // later than this after an ESC belongs to the next key.
 constexpr int kSequenceGapMs = 50;
+// Bytes kept for the key reader: as many as a terminal's own input buffer holds;
+// any more are dropped, as there.
+constexpr size_t kKeptMax = 4096;
 
 int console_in = 0;
 int console_out = 1;
@@ -46,10 +50,12 @@ volatile sig_atomic_t console_stop_pending = 0;
 volatile sig_atomic_t console_continued = 0;
 volatile sig_atomic_t console_resized = 0;
 
-// Bytes read ahead by the key reader and given back, or read while the terminal
-// was asked how wide it draws.
-unsigned char console_pushed[64];
-int console_pushed_count = 0;
+// Bytes for the key reader before any it reads: read ahead by it and given back,
+// or read while the terminal was asked how wide it draws.
+std::string console_pushed;
+// Until then an answer to the width question may still come: the bytes of a
+// sequence may lie further apart.
+long console_late_answer_until = 0;
 
 struct RedrawLayer {
   const RedrawScope* owner;
@@ -63,10 +69,8 @@ struct RedrawLayer {
 int console_min_columns = 0;
 std::string console_narrow_notice;
 bool console_notice_shown = false;
-// Keys that came while the notice was shown, for the screen once it is back. As
-// many as a terminal's own input buffer holds; any more are dropped, as there.
+// Keys that came while the notice was shown, for the screen once it is back.
 std::string console_held;
-constexpr size_t kHeldMax = 4096;
 
 std::vector<RedrawLayer>& console_layers() {
   static std::vector<RedrawLayer> layers;
@@ -137,18 +141,22 @@ void console_raw_leave() {
 // ---- How wide the terminal draws ----------------------------------------
 
 // A terminal answers within a few milliseconds; one that never will must not
-// hold the start up for long.
+// hold the start up for long. One across a slow line may answer later, or in
+// parts: until this long after the question its answer is still awaited.
 constexpr int kAnswerWaitMs = 200;
+constexpr int kLateAnswerMs = 1000;
 
 bool console_utf8() { return console_charset && charset_is_utf8(nl_langinfo(CODESET)); }
 
-// The bytes that came while the answer was awaited, the answer cut out, for the
-// key reader as the first input, in the order they came.
-void console_keep_input(const std::string& input) {
-  for (char c : input) {
-    if (console_pushed_count == static_cast<int>(sizeof console_pushed)) return;
-    console_pushed[console_pushed_count++] = static_cast<unsigned char>(c);
-  }
+// Bytes for the key reader, after the ones it already has.
+void console_keep_input(std::string_view input) {
+  console_pushed.append(input.substr(0, kKeptMax - std::min(kKeptMax, console_pushed.size())));
+}
+
+long console_now_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
 // ---- Signals ------------------------------------------------------------
@@ -184,15 +192,21 @@ bool console_signal_pending() {
   return console_stop_pending || console_continued || console_resized;
 }
 
-void console_redraw() {
+// The first of the layers drawn again: the innermost screen that is not an
+// overlay, and the overlays opened after it.
+size_t console_drawn_from() {
   const std::vector<RedrawLayer>& layers = console_layers();
   size_t base = layers.size();
   while (base > 0 && layers[base - 1].overlay) --base;
-  if (base > 0) --base;  // the screen under the overlays
+  return base > 0 ? base - 1 : 0;
+}
+
+void console_redraw() {
+  const std::vector<RedrawLayer>& layers = console_layers();
   // Copied, so that a drawing that opens or closes a scope cannot pull the list
   // from under the loop.
   std::vector<std::function<void()>> draws;
-  for (size_t i = base; i < layers.size(); ++i) draws.push_back(layers[i].draw);
+  for (size_t i = console_drawn_from(); i < layers.size(); ++i) draws.push_back(layers[i].draw);
   for (const auto& draw : draws) draw();
 }
 
@@ -261,7 +275,7 @@ bool console_key_acts(unsigned char key) {
 }
 
 void console_hold(unsigned char key) {
-  if (console_held.size() < kHeldMax) console_held += static_cast<char>(key);
+  if (console_held.size() < kKeptMax) console_held += static_cast<char>(key);
 }
 
 int console_take_held() {
@@ -325,10 +339,9 @@ void console_act_on_signals() {
 // ---- Key bytes ----------------------------------------------------------
 
 int console_take_pushed() {
-  if (console_pushed_count == 0) return -1;
-  unsigned char byte = console_pushed[0];
-  for (int i = 1; i < console_pushed_count; ++i) console_pushed[i - 1] = console_pushed[i];
-  --console_pushed_count;
+  if (console_pushed.empty()) return -1;
+  unsigned char byte = static_cast<unsigned char>(console_pushed[0]);
+  console_pushed.erase(0, 1);
   return byte;
 }
 
@@ -383,19 +396,16 @@ unsigned char console_wait_byte() {
   }
 }
 
-long console_now_ms() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
-}
-
 // A byte that follows within the gap of one sequence, or -1. The end of input
 // counts as no byte here; the next key wait meets it again and ends.
 int console_byte_soon() {
   int pushed = console_take_pushed();
   if (pushed >= 0) return pushed;
   if (console_in < 0) return -1;
-  const long deadline = console_now_ms() + kSequenceGapMs;
+  // A late answer to the width question is a sequence too, sent as the terminal
+  // can, maybe in parts across a slow line: ESC alone must not leave the menu.
+  const long now = console_now_ms();
+  const long deadline = now + (now < console_late_answer_until ? kAnswerWaitMs : kSequenceGapMs);
   for (;;) {
     long left = deadline - console_now_ms();
     pollfd ready{console_in, POLLIN, 0};
@@ -414,12 +424,7 @@ class ConsoleKeyBytes final : public KeyBytes {
  public:
   unsigned char next() override { return console_wait_byte(); }
   int next_soon() override { return console_byte_soon(); }
-  void push_back(unsigned char byte) override {
-    if (console_pushed_count == static_cast<int>(sizeof console_pushed)) return;
-    for (int i = console_pushed_count; i > 0; --i) console_pushed[i] = console_pushed[i - 1];
-    console_pushed[0] = byte;
-    ++console_pushed_count;
-  }
+  void push_back(unsigned char byte) override { console_pushed.insert(console_pushed.begin(), static_cast<char>(byte)); }
 };
 
 }  // namespace
@@ -453,7 +458,8 @@ void console_init(int in_fd, int out_fd) {
   console_stop_pending = 0;
   console_continued = 0;
   console_resized = 0;
-  console_pushed_count = 0;
+  console_pushed.clear();
+  console_late_answer_until = 0;
   console_narrow_reset();
 
   // Ctrl-\ too: its core dump would leave the index files and a raw terminal.
@@ -516,31 +522,41 @@ void console_need_columns(int columns, std::string_view notice) {
 
 bool console_asks_ambiguous_wide() {
   if (!console_utf8() || !console_raw_on || !::isatty(console_out)) return false;
-  // "※" at column 1 leaves the cursor at column 3 where it is drawn two wide.
-  console_write_all("\r\xE2\x80\xBB\x1b[6n");
+  // "※" at column 1 leaves the cursor at column 3 where it is drawn two wide, at
+  // column 2 elsewhere. It goes on the last row, whose number the answer then
+  // gives too, so that a key that sends a report of its own is told from it.
+  const int row = console_rows();
+  std::string probe = "\x1b" "7";
+  probe += row > 0 ? "\x1b[" + std::to_string(row) + ";1H" : "\r";
+  probe += "\xE2\x80\xBB\x1b[6n";
+  console_write_all(probe);
+  const PositionWanted answer{row, 2, 3};
   std::string input;
-  const long deadline = console_now_ms() + kAnswerWaitMs;
+  const long asked = console_now_ms();
   int column = 0;
   for (;;) {
-    column = keys_take_position_report(input);
+    column = keys_take_position_report(input, answer);
     if (column > 0) break;
-    const long left = deadline - console_now_ms();
+    // An answer begun in time is awaited to its end, however its parts are spread.
+    const long left = asked + (keys_position_report_begun(input) ? kLateAnswerMs : kAnswerWaitMs) - console_now_ms();
     // What more could not be kept stays unread, for the key reader.
-    const size_t room = sizeof console_pushed - static_cast<size_t>(console_pushed_count) - input.size();
+    const size_t room = kKeptMax - std::min(kKeptMax, console_pushed.size() + input.size());
     if (left <= 0 || room == 0) break;
     pollfd ready{console_in, POLLIN, 0};
     int polled = ::poll(&ready, 1, static_cast<int>(left));
     if (polled < 0 && errno == EINTR) continue;
     if (polled <= 0) break;
-    char buffer[sizeof console_pushed];
-    ssize_t n = ::read(console_in, buffer, room);
+    char buffer[256];
+    ssize_t n = ::read(console_in, buffer, std::min(room, sizeof buffer));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     input.append(buffer, static_cast<size_t>(n));
   }
-  // The row is as it was again, in case something is written before the screen.
-  console_write_all("\r\x1b[K");
+  // The row is as it was again, and the cursor where it was, in case something is
+  // written before the screen.
+  console_write_all("\r\x1b[K\x1b" "8");
   console_keep_input(input);
+  if (column == 0) console_late_answer_until = asked + kLateAnswerMs;
   return column == 3;
 }
 

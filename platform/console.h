@@ -70,12 +70,15 @@ void console_need_columns(int columns, std::string_view notice);
 
 // Under a UTF-8 locale, asks the terminal whether it draws the characters of East
 // Asian ambiguous width (※ ○ → … α Д) two columns wide: one of them is written at
-// the start of the cursor's row (the empty one after the program's last line),
-// the terminal is asked where the cursor went, and the row is erased again. Waits
-// at most 200 ms for the answer; a terminal that gives none is taken to draw them
-// one column wide. Any other locale, and input that is no terminal, give false
-// with nothing written. Keys typed meanwhile stay for the key reader. Only after
-// console_start, in raw mode, so that the answer is read unechoed.
+// the start of the window's last row (empty, below the program's lines), the
+// terminal is asked where the cursor went, and the row is erased again, the
+// cursor back where it was. Waits 200 ms for the answer, and for the rest of one
+// begun by then; a terminal that gives none is taken to draw them one column
+// wide. Only a report of the last row and of column 2 or 3 is the answer: one
+// that a key sends (Ctrl-F3, ESC [ 1 ; 5 R) stays a key. Any other locale, and
+// input that is no terminal, give false with nothing written. Keys typed
+// meanwhile stay for the key reader. Only after console_start, in raw mode, so
+// that the answer is read unechoed.
 bool console_asks_ambiguous_wide();
 // Under a UTF-8 locale, for a terminal that draws those characters two columns
 // wide: they are sent without the blank that fills their second column on others.
@@ -85,9 +88,10 @@ void console_ambiguous_wide(bool wide);
 // The next key as one byte, as it comes (no lower-casing). Escape sequences never
 // arrive as ESC: the cursor keys come as the keypad digits they stand on (Up 8,
 // Down 2, Left 4, Right 6), and every other sequence, and ESC with a key (Alt),
-// is dropped; a lone ESC comes once no byte has followed it for a moment. The
-// signals that came meanwhile are acted on here, and only here. Throws EndRequest
-// as described above.
+// is dropped; a lone ESC comes once no byte has followed it for a moment (a
+// longer one in the second after an unanswered question of the width, whose
+// answer may still come). The signals that came meanwhile are acted on here,
+// and only here. Throws EndRequest as described above.
 unsigned char console_read_byte();
 
 // Throws EndRequest when a terminating signal has arrived; for long phases that

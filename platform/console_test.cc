@@ -9,6 +9,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console_testing.h"
@@ -108,6 +109,13 @@ TEST(Console, AResizeDrawsTheTopScreenAndItsOverlaysWithinTheKeyWait) {
   EXPECT_EQ(drawn, "A");
 }
 
+void set_size(const ConsoleForTest& console, int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ASSERT_EQ(ioctl(console.master(), TIOCSWINSZ, &size), 0);
+}
+
 void set_columns(const ConsoleForTest& console, int columns) {
   winsize size{};
   size.ws_row = 5;
@@ -164,28 +172,87 @@ TEST(Console, AsksTheTerminalHowWideItDrawsAmbiguousCharacters) {
   struct Case {
     const char* locale;
     ConsoleForTest::On on;
+    int rows;           // the window's, 0 where the terminal does not say
     std::string input;  // there before the question: keys, the answer, more keys
     bool wide;
     bool asked;
+    std::string keys;  // what the key reader gets afterwards
   } cases[] = {
-      {"C.UTF-8", ConsoleForTest::On::pty, "ab\x1b[7;3Rcd", true, true},
-      {"C.UTF-8", ConsoleForTest::On::pty, "ab\x1b[7;2Rcd", false, true},
-      {"C.UTF-8", ConsoleForTest::On::pty, "abcd", false, true},  // no answer in 200 ms
-      {"C", ConsoleForTest::On::pty, "abcd", false, false},
-      {"C.UTF-8", ConsoleForTest::On::pipes, "abcd", false, false},
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "ab\x1b[24;3Rcd", true, true, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "ab\x1b[24;2Rcd", false, true, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pty, 0, "ab\x1b[7;3Rcd", true, true, "abcd"},  // any row then
+      // Reports that keys send (Ctrl-F3, Shift-F3, Alt-F3) before the answer: not
+      // of the probe's row or column, so keys, which the key reader drops.
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "a\x1b[1;5R\x1b[1;2R\x1b[1;3Rb\x1b[24;3Rcd", true, true, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "a\x1b[24;5R\x1b[23;3Rb\x1b[24;2Rcd", false, true, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "ab\x1b[1;3Rcd", false, true, "abcd"},  // no answer in 200 ms
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "abcd", false, true, "abcd"},
+      {"C", ConsoleForTest::On::pty, 24, "abcd", false, false, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pipes, 0, "abcd", false, false, "abcd"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(shown_bytes(c.input) + " " + c.locale);
+    SCOPED_TRACE(shown_bytes(c.input) + " " + c.locale + " " + std::to_string(c.rows) + " rows");
     ConsoleForTest console(c.locale, c.on);
+    if (c.on == ConsoleForTest::On::pty) set_size(console, c.rows, 80);
     console_start();
     console.send(c.input);
     EXPECT_EQ(console_asks_ambiguous_wide(), c.wide);
-    // "※" at column 1, the request, and the row erased again
-    const std::string question = "\r\xE2\x80\xBB\x1b[6n\r\x1b[K";
+    // The cursor kept, "※" at column 1 of the last row, the request, the row
+    // erased again and the cursor back.
+    const std::string to_row = c.rows > 0 ? "\x1b[" + std::to_string(c.rows) + ";1H" : "\r";
+    const std::string question = "\x1b" "7" + to_row + "\xE2\x80\xBB\x1b[6n\r\x1b[K\x1b" "8";
     EXPECT_EQ(shown_bytes(console.output(c.asked ? question.size() : 0)), shown_bytes(c.asked ? question : ""));
     std::string keys;
-    for (int i = 0; i < 4; ++i) keys += static_cast<char>(console_read_byte());
-    EXPECT_EQ(keys, "abcd");  // the keys typed meanwhile are not lost
+    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_byte());
+    EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));  // the keys typed meanwhile are not lost
+  }
+}
+
+// Bytes typed on the far side of the console's pty, each after its pause.
+struct Typist {
+  struct Burst {
+    int after_ms;  // since the one before
+    std::string bytes;
+  };
+  Typist(const ConsoleForTest& console, std::vector<Burst> bursts)
+      : thread([&console, bursts] {
+          for (const Burst& burst : bursts) {
+            usleep(static_cast<useconds_t>(burst.after_ms) * 1000);
+            console.send(burst.bytes);
+          }
+        }) {}
+  ~Typist() { thread.join(); }
+  std::thread thread;
+};
+
+TEST(Console, AnAnswerInPartsAcrossASlowLineIsStillAnAnswer) {
+  struct Case {
+    const char* what;
+    std::vector<Typist::Burst> bursts;
+    bool wide;
+  } cases[] = {
+      {"ESC in time, the rest later", {{100, "\x1b"}, {200, "[24;3R"}, {50, "k"}}, true},
+      {"ESC [ in time, the rest later", {{100, "\x1b[2"}, {200, "4;3R"}, {50, "k"}}, true},
+      // Too late to be the answer, but no ESC for the menu either: a sequence,
+      // which the key reader drops.
+      {"after the wait, ESC alone first", {{350, "\x1b"}, {100, "[24;3R"}, {50, "k"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleForTest console("C.UTF-8");
+    set_size(console, 24, 80);
+    console_start();
+    {
+      Typist typist(console, c.bursts);
+      EXPECT_EQ(console_asks_ambiguous_wide(), c.wide);
+      EXPECT_EQ(console_read_byte(), 'k');
+    }
+    if (c.wide) continue;
+    // A lone ESC is a key again once the answer can no longer come, a second
+    // after the question.
+    usleep(600 * 1000);
+    console.send("\x1b");
+    EXPECT_EQ(console_read_byte(), 0x1b);
   }
 }
 
