@@ -17,6 +17,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ volatile sig_atomic_t console_continued = 0;
 volatile sig_atomic_t console_resized = 0;
 
 // Bytes for the key reader before any it reads: read ahead by it and given back,
-// or read while the terminal was asked how wide it draws.
+// read while the terminal was asked how wide it draws, or taken out of the
+// terminal around a stop, so that the shell cannot read them.
 std::string console_pushed;
 // Until then an answer to the width question may still come: the bytes of a
 // sequence may lie further apart.
@@ -159,6 +161,23 @@ long console_now_ms() {
   return now.tv_sec * 1000L + now.tv_nsec / 1000000L;
 }
 
+// Whatever the terminal holds for the program now, without waiting, kept for the
+// key reader. `cooked`: typed while the terminal was in the shell's modes, where
+// Enter arrives as a line feed (which no screen takes, and no key sends in raw
+// mode but Ctrl-J, which means nothing either).
+void console_take_typed(bool cooked) {
+  if (!console_in_is_terminal) return;
+  while (console_pushed.size() < kKeptMax) {
+    pollfd ready{console_in, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return;
+    char buffer[256];
+    ssize_t n = ::read(console_in, buffer, std::min(sizeof buffer, kKeptMax - console_pushed.size()));
+    if (n <= 0) return;  // the end of input is met again by the key wait
+    if (cooked) std::replace(buffer, buffer + n, '\n', '\r');
+    console_pushed.append(buffer, static_cast<size_t>(n));
+  }
+}
+
 // ---- Signals ------------------------------------------------------------
 
 void console_on_end(int signo) {
@@ -251,7 +270,9 @@ void console_show_notice() {
 }
 
 // Everything on the screen again: the screens, or the notice in their place.
+// Before the first screen nothing is drawn: the program's lines stay.
 void console_draw_all() {
+  if (console_layers().empty()) return;
   if (console_too_narrow()) {
     console_show_notice();
     return;
@@ -292,18 +313,34 @@ void console_narrow_reset() {
   console_held.clear();
 }
 
+// Raw again after the terminal was another's (the shell's, the editor's): the
+// keys typed before this moment came in that one's modes.
+void console_take_back() {
+  if (!console_started) return;
+  console_raw_enter();
+  console_take_typed(true);
+}
+
 // Ctrl-Z: the process stops as any terminal program does, with the terminal as
 // the shell expects it, and takes the terminal back when it is continued. The
 // screen is cleared first, so that the shell's words land on an empty screen
-// rather than over a page.
+// rather than over a page. The terminal's modes are given back at the last
+// moment, so that a key typed meanwhile is neither echoed nor turned into
+// another byte, and what has been typed is taken out first: it was typed to this
+// program, and the shell would read it.
 void console_suspend() {
-  console_write_all("\x1b[2J\x1b[H");
-  console_raw_leave();
+  if (!console_layers().empty()) console_write_all("\x1b[2J\x1b[H");
+  if (console_in_is_terminal) {
+    while (::tcdrain(console_in) < 0 && errno == EINTR) {
+    }
+  }
   console_set_action(SIGTSTP, SIG_DFL);
+  console_take_typed(false);
+  console_raw_leave();
   ::raise(SIGTSTP);
   console_set_action(SIGTSTP, console_on_stop);
   console_continued = 0;
-  if (console_started) console_raw_enter();
+  console_take_back();
 }
 
 void console_end_if_signalled() {
@@ -311,8 +348,8 @@ void console_end_if_signalled() {
   if (signo != 0) throw EndRequest{128 + signo};
 }
 
-// Called where a key is awaited, the only place where the screen may be drawn
-// again.
+// Called where a key is awaited, the only place where a screen may be drawn
+// again, and, before the first screen, where signals are checked.
 void console_act_on_signals() {
   console_end_if_signalled();
   if (console_paused) return;
@@ -326,7 +363,7 @@ void console_act_on_signals() {
     // Stopped and continued from outside (SIGSTOP, kill -CONT): whatever ran
     // meanwhile may have changed the terminal's modes and its screen.
     console_continued = 0;
-    if (console_started) console_raw_enter();
+    console_take_back();
     redraw = true;
   }
   if (console_resized) {
@@ -345,15 +382,23 @@ int console_take_pushed() {
   return byte;
 }
 
-// Sleeps until `fd` has something to read, or a watched signal has come (only
-// one that ends the program, for `ends_only`); gives ppoll's result, -1 with errno
-// set. The signals are blocked from the check of their flags until ppoll has
-// begun to wait, so that one arriving in between still wakes it.
-int console_sleep(int fd, pollfd& ready, bool ends_only) {
+// The signals that a phase waiting for no key acts on have come: before the first
+// screen, all of them; while a screen is up, only those that end the program, the
+// others being for the key wait.
+bool console_phase_signal_pending() {
+  return console_layers().empty() ? console_signal_pending()
+                                  : console_end_signal.load(std::memory_order_relaxed) != 0;
+}
+
+// Sleeps until `fd` has something to read, or a watched signal has come that
+// `pending` says is to be acted on; gives ppoll's result, -1 with errno set. The
+// signals are blocked from the check of their flags until ppoll has begun to
+// wait, so that one arriving in between still wakes it.
+int console_sleep(int fd, pollfd& ready, bool (*pending)()) {
   const sigset_t watched = console_watched();
   sigset_t before;
   ::sigprocmask(SIG_BLOCK, &watched, &before);
-  if (ends_only ? console_end_signal.load(std::memory_order_relaxed) != 0 : console_signal_pending()) {
+  if (pending()) {
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     return 0;
   }
@@ -379,7 +424,7 @@ unsigned char console_wait_byte() {
     if (console_in < 0) throw EndRequest{0};
 
     pollfd ready{};
-    int polled = console_sleep(console_in, ready, false);
+    int polled = console_sleep(console_in, ready, console_signal_pending);
     if (polled < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       throw EndRequest{0};
@@ -467,6 +512,11 @@ void console_init(int in_fd, int out_fd) {
   static bool registered = false;
   if (!registered) {
     std::atexit(console_restore);
+    static std::terminate_handler before = std::set_terminate([] {
+      console_restore();
+      if (before) before();
+      std::abort();
+    });
     registered = true;
   }
 }
@@ -508,7 +558,7 @@ void console_resume() {
   console_paused = false;
   if (!console_started) return;
   console_set_action(SIGTSTP, console_on_stop);
-  console_raw_enter();
+  console_take_back();
 }
 
 int console_rows() { return console_size().ws_row; }
@@ -573,7 +623,19 @@ unsigned char console_read_byte() {
   }
 }
 
-void console_check_signals() { console_end_if_signalled(); }
+unsigned char console_read_new_byte() {
+  console_take_typed(false);
+  std::string earlier = std::move(console_pushed);
+  console_pushed.clear();
+  unsigned char key = console_read_byte();
+  console_pushed.insert(0, earlier);
+  return key;
+}
+
+void console_check_signals() {
+  console_end_if_signalled();
+  if (console_layers().empty()) console_act_on_signals();
+}
 
 bool console_ending() { return console_end_signal.load(std::memory_order_relaxed) != 0; }
 
@@ -581,7 +643,7 @@ void console_wait_readable(int fd) {
   for (;;) {
     console_check_signals();
     pollfd ready{};
-    int polled = console_sleep(fd, ready, true);
+    int polled = console_sleep(fd, ready, console_phase_signal_pending);
     if (polled > 0 || (polled < 0 && errno != EINTR && errno != EAGAIN)) return;
   }
 }

@@ -25,7 +25,8 @@ int console_key_terminal();
 // Reads the locale's character set, keeps the terminal's modes to put back and
 // catches the terminating signals. Called first thing; the descriptors are the
 // console's input and output. Calling it again starts the console afresh (the
-// tests put it on one pseudo-terminal after another).
+// tests put it on one pseudo-terminal after another). A fault that ends the
+// program at once (std::terminate) still puts the terminal back.
 void console_init(int in_fd = 0, int out_fd = 1);
 
 // The program's own texts and escape sequences: control bytes pass as they are,
@@ -41,11 +42,14 @@ bool console_has_terminal();
 // The descriptor the keys come from, for a program that takes over the terminal.
 int console_input();
 
-// Raw keys for the screens: no echo, no line buffering, Enter as 0x0D; Ctrl-C
-// and Ctrl-Z still raise their signals. From here on Ctrl-Z stops the program
-// with the screen cleared and the terminal put back, and a return from
-// suspension or a window resize draws the screen again. Calling it again changes
-// nothing.
+// Raw keys: no echo, no line buffering, Enter as 0x0D; Ctrl-C and Ctrl-Z still
+// raise their signals. Called right after console_init, so that a key typed at
+// any moment, also while the log is indexed, arrives as the key it is. From here
+// on Ctrl-Z stops the program with the terminal put back (and the screen cleared
+// while a screen is up), and a return from suspension or a window resize draws
+// the screen again. Keys typed while the terminal was the shell's, just before
+// the stop or just after it, are kept as keys, Enter as Enter. Calling it again
+// changes nothing.
 void console_start();
 // Puts the terminal back exactly as it was at console_init; safe to call any
 // number of times, before console_start too. Also run at exit.
@@ -90,12 +94,17 @@ void console_ambiguous_wide(bool wide);
 // Down 2, Left 4, Right 6), and every other sequence, and ESC with a key (Alt),
 // is dropped; a lone ESC comes once no byte has followed it for a moment (a
 // longer one in the second after an unanswered question of the width, whose
-// answer may still come). The signals that came meanwhile are acted on here,
-// and only here. Throws EndRequest as described above.
+// answer may still come). While a screen is up, the signals that came meanwhile
+// are acted on here, and only here. Throws EndRequest as described above.
 unsigned char console_read_byte();
+// The same for a notice that waits for a key: only a key typed from now on
+// counts. The keys typed before it, which were meant for what comes next, come
+// first at the next reads.
+unsigned char console_read_new_byte();
 
 // Throws EndRequest when a terminating signal has arrived; for long phases that
-// wait for no key, on the thread that takes the signals.
+// wait for no key, on the thread that takes the signals. While no screen is up,
+// Ctrl-Z and a return from it are acted on here too.
 void console_check_signals();
 // Whether a terminating signal has arrived: for the threads that take no signal,
 // which stop their work on it. One load of memory, safe on any thread.

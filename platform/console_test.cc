@@ -1,13 +1,16 @@
 #include "platform/console.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,6 +259,21 @@ TEST(Console, AnAnswerInPartsAcrossASlowLineIsStillAnAnswer) {
   }
 }
 
+TEST(Console, ANoticeTakesOnlyAKeyTypedAfterIt) {
+  ConsoleForTest console;
+  console_start();
+  console.send("a\x1b[Ab");  // typed ahead, for what comes after the notice
+  pollfd typed{console.terminal(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 5000), 1);
+  {
+    Typist typist(console, {{100, "n"}});
+    EXPECT_EQ(console_read_new_byte(), 'n');
+  }
+  std::string keys;
+  for (int i = 0; i < 3; ++i) keys += static_cast<char>(console_read_byte());
+  EXPECT_EQ(keys, "a8b");
+}
+
 TEST(Console, DrawsAmbiguousCharactersWideOnlyUnderUtf8) {
   struct Case {
     const char* locale;
@@ -279,9 +297,14 @@ TEST(Console, ContinuingTakesTheTerminalBackAndDrawsAgain) {
   ASSERT_EQ(tcsetattr(console.terminal(), TCSANOW, &before), 0);
   drawn.clear();
   raise(SIGCONT);
-  console.send("k\r");  // a line, should the modes stay as they were
+  // Typed in those modes, before the program has the terminal back: Enter there
+  // is a line feed, and still Enter for the program.
+  console.send("k\r");
+  pollfd typed{console.terminal(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 5000), 1);
   EXPECT_EQ(console_read_byte(), 'k');
   EXPECT_EQ(drawn, "Ad");
+  EXPECT_EQ(console_read_byte(), '\r');
   EXPECT_TRUE(console_modes_are_raw(console.modes()));
 }
 
@@ -328,6 +351,22 @@ TEST(Console, TerminatingSignalsEndTheProgram) {
   }
 }
 
+TEST(Console, AFaultThatEndsTheProgramAtOncePutsTheTerminalBack) {
+  ConsoleForTest console;
+  const termios before = console.modes();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    console_init(console.terminal(), console.terminal());
+    console_start();
+    std::terminate();
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+}
+
 TEST(Console, PausedTheTerminalIsAnotherProgramsUntilResumed) {
   ConsoleForTest console;
   const termios before = console.modes();
@@ -343,13 +382,17 @@ TEST(Console, PausedTheTerminalIsAnotherProgramsUntilResumed) {
   raise(SIGWINCH);
   raise(SIGCONT);
   EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+  // Typed once the other program is done, before the terminal is taken back.
+  console.send("k\r");
+  pollfd typed{console.terminal(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 5000), 1);
 
   console_resume();
   EXPECT_TRUE(console_modes_are_raw(console.modes()));
   sigaction(SIGTSTP, nullptr, &stop);
   EXPECT_NE(stop.sa_handler, SIG_DFL);
-  console.send("k\r");
   EXPECT_EQ(console_read_byte(), 'k');
+  EXPECT_EQ(console_read_byte(), '\r');
   EXPECT_EQ(drawn, "");  // the caller draws its screen after the other program anyway
 }
 
@@ -364,50 +407,72 @@ bool wait_child(pid_t pid, bool stopped, int& status) {
 }
 
 TEST(Console, CtrlZStopsWithTheTerminalPutBackAndDrawsAgainOnContinue) {
-  ConsoleForTest console;
-  const termios before = console.modes();
-  const int terminal = console.terminal();
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A group of its own, whose parent is in another group of the session: a
-    // group the stop signal may stop.
-    setpgid(0, 0);
-    console_init(terminal, terminal);
-    console_start();
-    RedrawScope screen([] { console_write("drawn"); });
-    raise(SIGTSTP);
-    try {
-      _exit(console_read_byte() == 'k' ? 0 : 1);
-    } catch (const EndRequest&) {
-      _exit(2);
+  for (bool screen_up : {true, false}) {
+    SCOPED_TRACE(screen_up ? "in a key wait" : "before the first screen");
+    ConsoleForTest console;
+    const termios before = console.modes();
+    const int terminal = console.terminal();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A group of its own, whose parent is in another group of the session: a
+      // group the stop signal may stop.
+      setpgid(0, 0);
+      console_init(terminal, terminal);
+      console_start();
+      std::optional<RedrawScope> screen;
+      if (screen_up) screen.emplace([] { console_write("drawn"); });
+      raise(SIGTSTP);
+      // A key typed before the stop is acted on.
+      pollfd typed{terminal, POLLIN, 0};
+      poll(&typed, 1, 10000);
+      try {
+        // A phase that waits for no key takes the stop where it checks the signals.
+        if (!screen_up) console_check_signals();
+        std::string keys;
+        for (int i = 0; i < 2; ++i) keys += static_cast<char>(console_read_byte());
+        _exit(keys == "k\r" ? 0 : 1);
+      } catch (const EndRequest&) {
+        _exit(2);
+      }
     }
-  }
-  // A child that went wrong is not left behind, stopped or waiting for a key.
-  struct Reaper {
-    pid_t pid;
-    bool ended = false;
-    ~Reaper() {
-      if (ended) return;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } reaper{child};
-  int status = 0;
-  ASSERT_TRUE(wait_child(child, true, status)) << "the child did not stop";
-  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
-  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
-  // The shell writes on an empty screen, from its top left corner.
-  EXPECT_EQ(shown_bytes(console.output(7)), shown_bytes("\x1b[2J\x1b[H"));
+    // A child that went wrong is not left behind, stopped or waiting for a key.
+    struct Reaper {
+      pid_t pid;
+      bool ended = false;
+      ~Reaper() {
+        if (ended) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    } reaper{child};
+    for (int waits = 0; waits < 1000 && !console_modes_are_raw(console.modes()); ++waits) usleep(10000);
+    console.send("k");
+    int status = 0;
+    ASSERT_TRUE(wait_child(child, true, status)) << "the child did not stop";
+    EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+    EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+    // The shell writes on an empty screen, from its top left corner; before the
+    // first screen the program's lines stay.
+    EXPECT_EQ(shown_bytes(console.output(screen_up ? 7 : 0)), shown_bytes(screen_up ? "\x1b[2J\x1b[H" : ""));
+    // The key typed to the program is not left for the shell to read.
+    pollfd left{terminal, POLLIN, 0};
+    EXPECT_EQ(poll(&left, 1, 0), 0);
 
-  kill(child, SIGCONT);
-  EXPECT_EQ(console.output(5), "drawn");
-  EXPECT_TRUE(console_modes_are_raw(console.modes()));
-  console.send("k");
-  ASSERT_TRUE(wait_child(child, false, status)) << "the child did not end";
-  reaper.ended = true;
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Typed in the shell's modes, as just after `fg`: echoed, and Enter there a
+    // line feed, but still Enter for the program.
+    console.send("\r");
+    EXPECT_EQ(shown_bytes(console.output(2)), shown_bytes("\r\n"));
+    kill(child, SIGCONT);
+    if (screen_up) {
+      EXPECT_EQ(console.output(5), "drawn");
+    }
+    ASSERT_TRUE(wait_child(child, false, status)) << "the child did not end";
+    reaper.ended = true;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the keys were not 'k' and Enter";
+    EXPECT_EQ(console.output(), "");  // nothing drawn before the first screen
+  }
 }
 
 }  // namespace
