@@ -64,13 +64,17 @@ struct RedrawLayer {
   std::function<void()> draw;
   bool overlay;
   std::string ending_keys;
+  int rows;
+  std::string low_notice;
 };
 
 // The narrowest window the screens are drawn in, 0 for any, and what a narrower
 // one shows in their place.
 int console_min_columns = 0;
 std::string console_narrow_notice;
+// A notice stands in the screens' place, and which.
 bool console_notice_shown = false;
+std::string console_shown_notice;
 // Keys that came while the notice was shown, for the screen once it is back.
 std::string console_held;
 
@@ -229,7 +233,7 @@ void console_redraw() {
   for (const auto& draw : draws) draw();
 }
 
-// ---- A window too narrow ----------------------------------------------
+// ---- A window too small -----------------------------------------------
 
 // The window's size as the terminal says it, all zero where it says nothing.
 winsize console_size() {
@@ -240,19 +244,29 @@ winsize console_size() {
   return {};
 }
 
-bool console_too_narrow() {
-  if (console_min_columns == 0) return false;
-  int columns = console_columns();
-  return columns > 0 && columns < console_min_columns;
+// What stands in the place of the screens drawn, or null where the window is big
+// enough for them: the notice of a window too narrow first, then that of the
+// first screen the window is too low for. A size the terminal does not say is
+// taken to fit.
+const std::string* console_notice_due() {
+  const winsize size = console_size();
+  if (console_min_columns > 0 && size.ws_col > 0 && size.ws_col < console_min_columns) {
+    return &console_narrow_notice;
+  }
+  const std::vector<RedrawLayer>& layers = console_layers();
+  for (size_t i = console_drawn_from(); size.ws_row > 0 && i < layers.size(); ++i) {
+    if (size.ws_row < layers[i].rows) return &layers[i].low_notice;
+  }
+  return nullptr;
 }
 
 // The notice from the top left, cut into rows that fit the window, never inside
 // a double-byte character.
-void console_show_notice() {
+void console_show_notice(const std::string& notice) {
   const size_t columns = static_cast<size_t>(console_columns());
   const int rows = console_rows();
   std::string shown = "\x1b[2J\x1b[H";
-  std::string_view rest = console_narrow_notice;
+  std::string_view rest = notice;
   for (int row = 1; !rest.empty() && (rows == 0 || row <= rows); ++row) {
     size_t fits = 0;
     while (fits < rest.size()) {
@@ -267,14 +281,15 @@ void console_show_notice() {
   }
   console_put(shown, true);
   console_notice_shown = true;
+  console_shown_notice = notice;
 }
 
 // Everything on the screen again: the screens, or the notice in their place.
 // Before the first screen nothing is drawn: the program's lines stay.
 void console_draw_all() {
   if (console_layers().empty()) return;
-  if (console_too_narrow()) {
-    console_show_notice();
+  if (const std::string* notice = console_notice_due()) {
+    console_show_notice(*notice);
     return;
   }
   console_notice_shown = false;
@@ -283,9 +298,10 @@ void console_draw_all() {
 
 // Looked at in every key wait, as the window may have changed while nothing was
 // there to see it: before the first screen, or while the editor ran.
-void console_follow_width() {
+void console_follow_size() {
   if (console_paused || console_layers().empty()) return;
-  if (console_notice_shown != console_too_narrow()) console_draw_all();
+  const std::string* due = console_notice_due();
+  if (due ? !console_notice_shown || *due != console_shown_notice : console_notice_shown) console_draw_all();
 }
 
 // Only the keys that end the program act while the notice is shown; the others
@@ -310,6 +326,7 @@ void console_narrow_reset() {
   console_min_columns = 0;
   console_narrow_notice.clear();
   console_notice_shown = false;
+  console_shown_notice.clear();
   console_held.clear();
 }
 
@@ -415,7 +432,7 @@ int console_sleep(int fd, pollfd& ready, bool (*pending)()) {
 unsigned char console_wait_byte() {
   for (;;) {
     console_act_on_signals();
-    console_follow_width();
+    console_follow_size();
     // Once the screen is back, the keys held back come first, each as its byte.
     int held = console_take_held();
     if (held >= 0) return static_cast<unsigned char>(held);
@@ -658,12 +675,13 @@ FileLimitScope::FileLimitScope() {
 
 FileLimitScope::~FileLimitScope() { console_set_action(SIGXFSZ, saved_); }
 
-RedrawScope::RedrawScope(std::function<void()> draw, bool overlay, std::string_view ending_keys) {
-  console_layers().push_back({this, std::move(draw), overlay, std::string(ending_keys)});
+RedrawScope::RedrawScope(std::function<void()> draw, bool overlay, std::string_view ending_keys, RowsNeeded rows) {
+  console_layers().push_back(
+      {this, std::move(draw), overlay, std::string(ending_keys), rows.rows, std::string(rows.notice)});
 }
 
 void RedrawScope::draw() const {
-  if (console_notice_shown || console_too_narrow()) {
+  if (console_notice_shown || console_notice_due()) {
     // The notice, or, when it goes, every screen under this one too.
     console_draw_all();
     return;

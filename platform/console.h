@@ -69,7 +69,8 @@ int console_columns();
 // shows `notice` (the program's own text, cut into rows that fit) in its place,
 // holds back every key but the ones that end the program from the screen on top
 // (RedrawScope), and draws the screens again as soon as the window is wide enough,
-// then hands them the keys it held back.
+// then hands them the keys it held back. A window lower than a screen needs
+// (RedrawScope's rows) is dealt with in the same way.
 void console_need_columns(int columns, std::string_view notice);
 
 // Under a UTF-8 locale, asks the terminal whether it draws the characters of East
@@ -128,17 +129,27 @@ class FileLimitScope {
   void (*saved_)(int);
 };
 
+// The rows a screen needs, and the notice that stands in its place in a lower
+// window (the program's own text).
+struct RowsNeeded {
+  int rows = 0;
+  std::string_view notice = {};
+};
+
 // While a RedrawScope lives, a window resize or a return from suspension draws the
 // screen again with its function: the innermost scope that is not an overlay, then
 // each overlay (the dialog) opened after it, in order. `ending_keys` are the bytes
 // of the keys that end the program from this screen, the only ones that act while
-// the window is too narrow for it (console_need_columns).
+// the window is too small for it (console_need_columns). In a window lower than
+// any of the screens drawn needs, the first such one's notice stands in their
+// place, and nothing is drawn that could scroll.
 class RedrawScope {
  public:
-  RedrawScope(std::function<void()> draw, bool overlay = false, std::string_view ending_keys = {});
+  RedrawScope(std::function<void()> draw, bool overlay = false, std::string_view ending_keys = {},
+              RowsNeeded rows = {});
   ~RedrawScope();
-  // The screen drawn now with its function; in a window too narrow, the notice,
-  // and the screens once the window is wide enough.
+  // The screen drawn now with its function; in a window too small, the notice,
+  // and the screens once the window is big enough.
   void draw() const;
   RedrawScope(const RedrawScope&) = delete;
   RedrawScope& operator=(const RedrawScope&) = delete;

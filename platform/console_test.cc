@@ -171,6 +171,50 @@ TEST(Console, ANarrowWindowShowsTheNoticeAndOnlyTheEndingKeysAct) {
   EXPECT_EQ(console.output().substr(0, 7), "\x1b[2J\x1b[H");
 }
 
+TEST(Console, AWindowLowerThanAScreenNeedsShowsItsNoticeAndHoldsTheKeys) {
+  ConsoleForTest console;
+  console_start();
+  set_size(console, 9, 80);
+  console_need_columns(80, "narrow");
+  RedrawScope page([] { drawn += 'A'; }, false, "q");
+  drawn.clear();
+  page.draw();
+  EXPECT_EQ(drawn, "A");  // the page needs no more rows than it has
+  console.output();
+  {
+    RedrawScope dialog([] { drawn += 'd'; }, true, {}, {11, "low"});
+    dialog.draw();
+    EXPECT_EQ(drawn, "A");
+    EXPECT_EQ(shown_bytes(console.output(10)), shown_bytes("\x1b[2J\x1b[Hlow"));
+
+    // "q" ends the program from the page, but the dialog is on top: it waits too.
+    console.send("6q");
+    std::thread resize([&] {
+      // The signal for the thread in the key wait, as the system sends it.
+      sigset_t winch;
+      sigemptyset(&winch);
+      sigaddset(&winch, SIGWINCH);
+      pthread_sigmask(SIG_BLOCK, &winch, nullptr);
+      for (int columns : {60, 80}) {  // narrow as well for a moment: that notice first
+        usleep(100 * 1000);
+        set_size(console, columns == 60 ? 9 : 11, columns);
+        kill(getpid(), SIGWINCH);
+      }
+    });
+    EXPECT_EQ(console_read_byte(), '6');  // the page and the dialog again, then the keys held back
+    resize.join();
+    EXPECT_EQ(drawn, "AAd");
+    EXPECT_EQ(console_read_byte(), 'q');
+    const std::string shown = console.output();
+    EXPECT_NE(shown.find("\x1b[Hnarrow"), std::string::npos) << shown_bytes(shown);
+  }
+  // The dialog gone, a low window holds the page.
+  set_size(console, 5, 80);
+  drawn.clear();
+  page.draw();
+  EXPECT_EQ(drawn, "A");
+}
+
 TEST(Console, AsksTheTerminalHowWideItDrawsAmbiguousCharacters) {
   struct Case {
     const char* locale;
