@@ -42,6 +42,9 @@ constexpr std::string_view kKeyForTheMenu =
 int main(int argc, char** argv) {
   if (answer_usage(argc, argv, kBanner)) return 0;
   console_init(console_key_terminal(), 1);
+  // Raw keys from the start: a key typed while the log is indexed arrives as the
+  // key it is, unechoed, Enter as Enter, for the screen it was meant for.
+  console_start();
   console_write(kBanner);
   get_setting(setting::load, program_path(argc > 0 ? argv[0] : nullptr));
   // However zeb ends, the user learns where reply text it kept lies.
@@ -64,9 +67,10 @@ int main(int argc, char** argv) {
       group_articles(scan_log(log.path(), log.cut()));
       start_screens();
       // The menu would draw over the notice that articles are missing at once.
+      // The keys typed before it was there are the menu's.
       if (log_partly_indexed) {
         console_write(kKeyForTheMenu);
-        read_key();
+        console_read_new_byte();
       }
       newsgroup_menu(log.path());
     } catch (const EndRequest& end) {

@@ -14,6 +14,7 @@ constexpr size_t kLongestLine = 4096;
 
 // A view of the buffer from the place at hand, as long as a longest line.
 void LogReader::refresh() {
+  if (check_) check_();
   settle();
   window_ = log_.window(kLongestLine + 2);
   window_ends_log_ = window_.size() < kLongestLine + 2;

@@ -14,8 +14,11 @@
 
 class LogReader {
  public:
-  // Reads from the file's position on.
-  explicit LogReader(File& log) : log_(log), window_at_(log.tell()) {}
+  // Reads from the file's position on. `check`, where given, runs each time the
+  // reader reads on in the file (at least once every 128 KiB, and for each line
+  // or piece that it reads the slow way), so that a line of gigabytes still
+  // takes the signals; it may throw to end the read.
+  explicit LogReader(File& log, void (*check)() = nullptr) : log_(log), check_(check), window_at_(log.tell()) {}
   LogReader(const LogReader&) = delete;
   LogReader& operator=(const LogReader&) = delete;
 
@@ -39,6 +42,7 @@ class LogReader {
   void settle();
 
   File& log_;
+  void (*check_)();
   std::string_view window_;
   PlainLines lines_{{}};
   int64_t window_at_ = 0;

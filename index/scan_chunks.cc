@@ -37,11 +37,13 @@ struct Chunk {
 // The first place in [from, to) where a line begins with "=== ", or -1; `from` is
 // past the log's first byte. Raw bytes, read a little at a time, as the place is
 // usually near: a line that text mode would read so only after dropping a CR is
-// not found, and the join then scans that stretch again.
-int64_t first_body_end(const File& log, int64_t from, int64_t to) {
+// not found, and the join then scans that stretch again. In a log of one long
+// line the search runs to its end, `check` at every step.
+int64_t first_body_end(const File& log, int64_t from, int64_t to, void (*check)()) {
   char bytes[8192];
   int64_t at = from - 1;  // the line feed before the line
   while (at + 1 < to) {
+    check();
     size_t got = log.read_raw_at(at, bytes, sizeof bytes);
     if (got < kLineOfBodyEnd.size()) return -1;
     const void* hit = memmem(bytes, got, kLineOfBodyEnd.data(), kLineOfBodyEnd.size());
@@ -59,7 +61,16 @@ int64_t file_size(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
+// Thrown on a helper thread that sees the program ending: the chunk it was on
+// stays unscanned, and the thread that takes the signals ends the scan.
+struct ScanStopped {};
+
 void check_signals() { console_check_signals(); }
+
+// The helpers take no signal; they only see that one has come.
+void stop_if_ending() {
+  if (console_ending()) throw ScanStopped{};
+}
 
 class ChunkScan {
  public:
@@ -87,7 +98,10 @@ class ChunkScan {
   void work_elsewhere() {
     File log;
     RecordRoom room(*arena_);
-    if (log.open(path_, "r")) work(log, room, false);
+    try {
+      if (log.open(path_, "r")) work(log, room, false);
+    } catch (const ScanStopped&) {
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     ++finished_;
     done_.notify_all();
@@ -102,6 +116,9 @@ class ChunkScan {
       check_signals();
       lock.lock();
     }
+    lock.unlock();
+    // A helper that saw the program ending may have been the last to finish.
+    check_signals();
   }
 
   void cancel() { cancel_.store(true); }
@@ -151,19 +168,20 @@ class ChunkScan {
   }
 
   void scan_chunk(File& log, RecordRoom& room, size_t k, bool on_this_thread) {
+    void (*check)() = on_this_thread ? check_signals : stop_if_ending;
     Chunk& chunk = chunks_[k];
     int64_t begin = static_cast<int64_t>(k) * chunk_bytes_;
     int64_t next = begin + chunk_bytes_;
-    int64_t from = k == 0 ? 0 : first_body_end(log, begin, std::min(next, size_));
+    int64_t from = k == 0 ? 0 : first_body_end(log, begin, std::min(next, size_), check);
     if (from < 0) {
       chunk.empty = true;
       return;
     }
     if (k + 1 < chunks_.size()) {
-      int64_t until = first_body_end(log, next, size_);
+      int64_t until = first_body_end(log, next, size_, check);
       chunk.until = until < 0 ? kNoLimit : until;
     }
-    chunk.scan = scan_range(log, from, chunk.until, room, budget_, cancel_, on_this_thread ? check_signals : nullptr);
+    chunk.scan = scan_range(log, from, chunk.until, room, budget_, cancel_, check);
     chunk.scanned = true;
   }
 

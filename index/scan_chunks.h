@@ -24,7 +24,8 @@ struct ChunkedScan {
 };
 
 // `log` is the log, open in text mode, for the parts scanned on this thread;
-// each other thread opens `path` for itself. Signals are checked on this thread
-// only, after each article it records: a terminating one ends the scan on every
-// thread and goes on up as EndRequest.
+// each other thread opens `path` for itself. Signals are checked on this thread,
+// after each article and as the log is read (a line of gigabytes too), and the
+// other threads look as often whether one has come: a terminating one ends the
+// scan on every thread at once and goes on up as EndRequest.
 ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan);

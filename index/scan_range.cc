@@ -49,7 +49,7 @@ bool read_header(LogReader& reader, ArticleBytes& record, int& lines) {
 }  // namespace
 
 RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, RecordBudget& budget,
-                     const std::atomic<bool>& cancel, void (*on_article)()) {
+                     const std::atomic<bool>& cancel, void (*check)()) {
   RangeScan scan;
   scan.from = from;
   log.seek(from);
@@ -72,7 +72,7 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, R
     }
   } holding{log, budget};
   log.expect_end(until);
-  LogReader reader(log);
+  LogReader reader(log, check);
   std::string_view line;
   for (;;) {
     int64_t start = reader.tell();
@@ -110,7 +110,7 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, R
     put_u16(&record[ArticleRecord::kLinesAt], static_cast<uint16_t>(lines > kMaxLines ? kMaxLines : lines));
     add_to_runs(scan.runs, record);
     ++scan.count;
-    if (on_article) on_article();
+    if (check) check();
   }
   scan.end = reader.tell();
   scan.how = RangeEnd::end_of_log;

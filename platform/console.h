@@ -25,7 +25,8 @@ int console_key_terminal();
 // Reads the locale's character set, keeps the terminal's modes to put back and
 // catches the terminating signals. Called first thing; the descriptors are the
 // console's input and output. Calling it again starts the console afresh (the
-// tests put it on one pseudo-terminal after another).
+// tests put it on one pseudo-terminal after another). A fault that ends the
+// program at once (std::terminate) still puts the terminal back.
 void console_init(int in_fd = 0, int out_fd = 1);
 
 // The program's own texts and escape sequences: control bytes pass as they are,
@@ -41,11 +42,14 @@ bool console_has_terminal();
 // The descriptor the keys come from, for a program that takes over the terminal.
 int console_input();
 
-// Raw keys for the screens: no echo, no line buffering, Enter as 0x0D; Ctrl-C
-// and Ctrl-Z still raise their signals. From here on Ctrl-Z stops the program
-// with the screen cleared and the terminal put back, and a return from
-// suspension or a window resize draws the screen again. Calling it again changes
-// nothing.
+// Raw keys: no echo, no line buffering, Enter as 0x0D; Ctrl-C and Ctrl-Z still
+// raise their signals. Called right after console_init, so that a key typed at
+// any moment, also while the log is indexed, arrives as the key it is. From here
+// on Ctrl-Z stops the program with the terminal put back (and the screen cleared
+// while a screen is up), and a return from suspension or a window resize draws
+// the screen again. Keys typed while the terminal was the shell's, just before
+// the stop or just after it, are kept as keys, Enter as Enter. Calling it again
+// changes nothing.
 void console_start();
 // Puts the terminal back exactly as it was at console_init; safe to call any
 // number of times, before console_start too. Also run at exit.
@@ -65,17 +69,21 @@ int console_columns();
 // shows `notice` (the program's own text, cut into rows that fit) in its place,
 // holds back every key but the ones that end the program from the screen on top
 // (RedrawScope), and draws the screens again as soon as the window is wide enough,
-// then hands them the keys it held back.
+// then hands them the keys it held back. A window lower than a screen needs
+// (RedrawScope's rows) is dealt with in the same way.
 void console_need_columns(int columns, std::string_view notice);
 
 // Under a UTF-8 locale, asks the terminal whether it draws the characters of East
 // Asian ambiguous width (※ ○ → … α Д) two columns wide: one of them is written at
-// the start of the cursor's row (the empty one after the program's last line),
-// the terminal is asked where the cursor went, and the row is erased again. Waits
-// at most 200 ms for the answer; a terminal that gives none is taken to draw them
-// one column wide. Any other locale, and input that is no terminal, give false
-// with nothing written. Keys typed meanwhile stay for the key reader. Only after
-// console_start, in raw mode, so that the answer is read unechoed.
+// the start of the window's last row (empty, below the program's lines), the
+// terminal is asked where the cursor went, and the row is erased again, the
+// cursor back where it was. Waits 200 ms for the answer, and for the rest of one
+// begun by then; a terminal that gives none is taken to draw them one column
+// wide. Only a report of the last row and of column 2 or 3 is the answer: one
+// that a key sends (Ctrl-F3, ESC [ 1 ; 5 R) stays a key. Any other locale, and
+// input that is no terminal, give false with nothing written. Keys typed
+// meanwhile stay for the key reader. Only after console_start, in raw mode, so
+// that the answer is read unechoed.
 bool console_asks_ambiguous_wide();
 // Under a UTF-8 locale, for a terminal that draws those characters two columns
 // wide: they are sent without the blank that fills their second column on others.
@@ -85,14 +93,23 @@ void console_ambiguous_wide(bool wide);
 // The next key as one byte, as it comes (no lower-casing). Escape sequences never
 // arrive as ESC: the cursor keys come as the keypad digits they stand on (Up 8,
 // Down 2, Left 4, Right 6), and every other sequence, and ESC with a key (Alt),
-// is dropped; a lone ESC comes once no byte has followed it for a moment. The
-// signals that came meanwhile are acted on here, and only here. Throws EndRequest
-// as described above.
+// is dropped; a lone ESC comes once no byte has followed it for a moment (a
+// longer one in the second after an unanswered question of the width, whose
+// answer may still come). While a screen is up, the signals that came meanwhile
+// are acted on here, and only here. Throws EndRequest as described above.
 unsigned char console_read_byte();
+// The same for a notice that waits for a key: only a key typed from now on
+// counts. The keys typed before it, which were meant for what comes next, come
+// first at the next reads.
+unsigned char console_read_new_byte();
 
 // Throws EndRequest when a terminating signal has arrived; for long phases that
-// wait for no key.
+// wait for no key, on the thread that takes the signals. While no screen is up,
+// Ctrl-Z and a return from it are acted on here too.
 void console_check_signals();
+// Whether a terminating signal has arrived: for the threads that take no signal,
+// which stop their work on it. One load of memory, safe on any thread.
+bool console_ending();
 // Sleeps until `fd` can be read (or has ended), for a phase that waits on a stream
 // rather than on keys; a terminating signal meanwhile throws EndRequest.
 void console_wait_readable(int fd);
@@ -112,17 +129,27 @@ class FileLimitScope {
   void (*saved_)(int);
 };
 
+// The rows a screen needs, and the notice that stands in its place in a lower
+// window (the program's own text).
+struct RowsNeeded {
+  int rows = 0;
+  std::string_view notice = {};
+};
+
 // While a RedrawScope lives, a window resize or a return from suspension draws the
 // screen again with its function: the innermost scope that is not an overlay, then
 // each overlay (the dialog) opened after it, in order. `ending_keys` are the bytes
 // of the keys that end the program from this screen, the only ones that act while
-// the window is too narrow for it (console_need_columns).
+// the window is too small for it (console_need_columns). In a window lower than
+// any of the screens drawn needs, the first such one's notice stands in their
+// place, and nothing is drawn that could scroll.
 class RedrawScope {
  public:
-  RedrawScope(std::function<void()> draw, bool overlay = false, std::string_view ending_keys = {});
+  RedrawScope(std::function<void()> draw, bool overlay = false, std::string_view ending_keys = {},
+              RowsNeeded rows = {});
   ~RedrawScope();
-  // The screen drawn now with its function; in a window too narrow, the notice,
-  // and the screens once the window is wide enough.
+  // The screen drawn now with its function; in a window too small, the notice,
+  // and the screens once the window is big enough.
   void draw() const;
   RedrawScope(const RedrawScope&) = delete;
   RedrawScope& operator=(const RedrawScope&) = delete;

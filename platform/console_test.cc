@@ -1,14 +1,18 @@
 #include "platform/console.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console_testing.h"
@@ -108,6 +112,13 @@ TEST(Console, AResizeDrawsTheTopScreenAndItsOverlaysWithinTheKeyWait) {
   EXPECT_EQ(drawn, "A");
 }
 
+void set_size(const ConsoleForTest& console, int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ASSERT_EQ(ioctl(console.master(), TIOCSWINSZ, &size), 0);
+}
+
 void set_columns(const ConsoleForTest& console, int columns) {
   winsize size{};
   size.ws_row = 5;
@@ -160,33 +171,151 @@ TEST(Console, ANarrowWindowShowsTheNoticeAndOnlyTheEndingKeysAct) {
   EXPECT_EQ(console.output().substr(0, 7), "\x1b[2J\x1b[H");
 }
 
+TEST(Console, AWindowLowerThanAScreenNeedsShowsItsNoticeAndHoldsTheKeys) {
+  ConsoleForTest console;
+  console_start();
+  set_size(console, 9, 80);
+  console_need_columns(80, "narrow");
+  RedrawScope page([] { drawn += 'A'; }, false, "q");
+  drawn.clear();
+  page.draw();
+  EXPECT_EQ(drawn, "A");  // the page needs no more rows than it has
+  console.output();
+  {
+    RedrawScope dialog([] { drawn += 'd'; }, true, {}, {11, "low"});
+    dialog.draw();
+    EXPECT_EQ(drawn, "A");
+    EXPECT_EQ(shown_bytes(console.output(10)), shown_bytes("\x1b[2J\x1b[Hlow"));
+
+    // "q" ends the program from the page, but the dialog is on top: it waits too.
+    console.send("6q");
+    std::thread resize([&] {
+      // The signal for the thread in the key wait, as the system sends it.
+      sigset_t winch;
+      sigemptyset(&winch);
+      sigaddset(&winch, SIGWINCH);
+      pthread_sigmask(SIG_BLOCK, &winch, nullptr);
+      for (int columns : {60, 80}) {  // narrow as well for a moment: that notice first
+        usleep(100 * 1000);
+        set_size(console, columns == 60 ? 9 : 11, columns);
+        kill(getpid(), SIGWINCH);
+      }
+    });
+    EXPECT_EQ(console_read_byte(), '6');  // the page and the dialog again, then the keys held back
+    resize.join();
+    EXPECT_EQ(drawn, "AAd");
+    EXPECT_EQ(console_read_byte(), 'q');
+    const std::string shown = console.output();
+    EXPECT_NE(shown.find("\x1b[Hnarrow"), std::string::npos) << shown_bytes(shown);
+  }
+  // The dialog gone, a low window holds the page.
+  set_size(console, 5, 80);
+  drawn.clear();
+  page.draw();
+  EXPECT_EQ(drawn, "A");
+}
+
 TEST(Console, AsksTheTerminalHowWideItDrawsAmbiguousCharacters) {
   struct Case {
     const char* locale;
     ConsoleForTest::On on;
+    int rows;           // the window's, 0 where the terminal does not say
     std::string input;  // there before the question: keys, the answer, more keys
     bool wide;
     bool asked;
+    std::string keys;  // what the key reader gets afterwards
   } cases[] = {
-      {"C.UTF-8", ConsoleForTest::On::pty, "ab\x1b[7;3Rcd", true, true},
-      {"C.UTF-8", ConsoleForTest::On::pty, "ab\x1b[7;2Rcd", false, true},
-      {"C.UTF-8", ConsoleForTest::On::pty, "abcd", false, true},  // no answer in 200 ms
-      {"C", ConsoleForTest::On::pty, "abcd", false, false},
-      {"C.UTF-8", ConsoleForTest::On::pipes, "abcd", false, false},
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "ab\x1b[24;3Rcd", true, true, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "ab\x1b[24;2Rcd", false, true, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pty, 0, "ab\x1b[7;3Rcd", true, true, "abcd"},  // any row then
+      // Reports that keys send (Ctrl-F3, Shift-F3, Alt-F3) before the answer: not
+      // of the probe's row or column, so keys, which the key reader drops.
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "a\x1b[1;5R\x1b[1;2R\x1b[1;3Rb\x1b[24;3Rcd", true, true, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "a\x1b[24;5R\x1b[23;3Rb\x1b[24;2Rcd", false, true, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "ab\x1b[1;3Rcd", false, true, "abcd"},  // no answer in 200 ms
+      {"C.UTF-8", ConsoleForTest::On::pty, 24, "abcd", false, true, "abcd"},
+      {"C", ConsoleForTest::On::pty, 24, "abcd", false, false, "abcd"},
+      {"C.UTF-8", ConsoleForTest::On::pipes, 0, "abcd", false, false, "abcd"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(shown_bytes(c.input) + " " + c.locale);
+    SCOPED_TRACE(shown_bytes(c.input) + " " + c.locale + " " + std::to_string(c.rows) + " rows");
     ConsoleForTest console(c.locale, c.on);
+    if (c.on == ConsoleForTest::On::pty) set_size(console, c.rows, 80);
     console_start();
     console.send(c.input);
     EXPECT_EQ(console_asks_ambiguous_wide(), c.wide);
-    // "※" at column 1, the request, and the row erased again
-    const std::string question = "\r\xE2\x80\xBB\x1b[6n\r\x1b[K";
+    // The cursor kept, "※" at column 1 of the last row, the request, the row
+    // erased again and the cursor back.
+    const std::string to_row = c.rows > 0 ? "\x1b[" + std::to_string(c.rows) + ";1H" : "\r";
+    const std::string question = "\x1b" "7" + to_row + "\xE2\x80\xBB\x1b[6n\r\x1b[K\x1b" "8";
     EXPECT_EQ(shown_bytes(console.output(c.asked ? question.size() : 0)), shown_bytes(c.asked ? question : ""));
     std::string keys;
-    for (int i = 0; i < 4; ++i) keys += static_cast<char>(console_read_byte());
-    EXPECT_EQ(keys, "abcd");  // the keys typed meanwhile are not lost
+    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_byte());
+    EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));  // the keys typed meanwhile are not lost
   }
+}
+
+// Bytes typed on the far side of the console's pty, each after its pause.
+struct Typist {
+  struct Burst {
+    int after_ms;  // since the one before
+    std::string bytes;
+  };
+  Typist(const ConsoleForTest& console, std::vector<Burst> bursts)
+      : thread([&console, bursts] {
+          for (const Burst& burst : bursts) {
+            usleep(static_cast<useconds_t>(burst.after_ms) * 1000);
+            console.send(burst.bytes);
+          }
+        }) {}
+  ~Typist() { thread.join(); }
+  std::thread thread;
+};
+
+TEST(Console, AnAnswerInPartsAcrossASlowLineIsStillAnAnswer) {
+  struct Case {
+    const char* what;
+    std::vector<Typist::Burst> bursts;
+    bool wide;
+  } cases[] = {
+      {"ESC in time, the rest later", {{100, "\x1b"}, {200, "[24;3R"}, {50, "k"}}, true},
+      {"ESC [ in time, the rest later", {{100, "\x1b[2"}, {200, "4;3R"}, {50, "k"}}, true},
+      // Too late to be the answer, but no ESC for the menu either: a sequence,
+      // which the key reader drops.
+      {"after the wait, ESC alone first", {{350, "\x1b"}, {100, "[24;3R"}, {50, "k"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConsoleForTest console("C.UTF-8");
+    set_size(console, 24, 80);
+    console_start();
+    {
+      Typist typist(console, c.bursts);
+      EXPECT_EQ(console_asks_ambiguous_wide(), c.wide);
+      EXPECT_EQ(console_read_byte(), 'k');
+    }
+    if (c.wide) continue;
+    // A lone ESC is a key again once the answer can no longer come, a second
+    // after the question.
+    usleep(600 * 1000);
+    console.send("\x1b");
+    EXPECT_EQ(console_read_byte(), 0x1b);
+  }
+}
+
+TEST(Console, ANoticeTakesOnlyAKeyTypedAfterIt) {
+  ConsoleForTest console;
+  console_start();
+  console.send("a\x1b[Ab");  // typed ahead, for what comes after the notice
+  pollfd typed{console.terminal(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 5000), 1);
+  {
+    Typist typist(console, {{100, "n"}});
+    EXPECT_EQ(console_read_new_byte(), 'n');
+  }
+  std::string keys;
+  for (int i = 0; i < 3; ++i) keys += static_cast<char>(console_read_byte());
+  EXPECT_EQ(keys, "a8b");
 }
 
 TEST(Console, DrawsAmbiguousCharactersWideOnlyUnderUtf8) {
@@ -212,9 +341,14 @@ TEST(Console, ContinuingTakesTheTerminalBackAndDrawsAgain) {
   ASSERT_EQ(tcsetattr(console.terminal(), TCSANOW, &before), 0);
   drawn.clear();
   raise(SIGCONT);
-  console.send("k\r");  // a line, should the modes stay as they were
+  // Typed in those modes, before the program has the terminal back: Enter there
+  // is a line feed, and still Enter for the program.
+  console.send("k\r");
+  pollfd typed{console.terminal(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 5000), 1);
   EXPECT_EQ(console_read_byte(), 'k');
   EXPECT_EQ(drawn, "Ad");
+  EXPECT_EQ(console_read_byte(), '\r');
   EXPECT_TRUE(console_modes_are_raw(console.modes()));
 }
 
@@ -261,6 +395,22 @@ TEST(Console, TerminatingSignalsEndTheProgram) {
   }
 }
 
+TEST(Console, AFaultThatEndsTheProgramAtOncePutsTheTerminalBack) {
+  ConsoleForTest console;
+  const termios before = console.modes();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    console_init(console.terminal(), console.terminal());
+    console_start();
+    std::terminate();
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+}
+
 TEST(Console, PausedTheTerminalIsAnotherProgramsUntilResumed) {
   ConsoleForTest console;
   const termios before = console.modes();
@@ -276,13 +426,17 @@ TEST(Console, PausedTheTerminalIsAnotherProgramsUntilResumed) {
   raise(SIGWINCH);
   raise(SIGCONT);
   EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+  // Typed once the other program is done, before the terminal is taken back.
+  console.send("k\r");
+  pollfd typed{console.terminal(), POLLIN, 0};
+  ASSERT_EQ(poll(&typed, 1, 5000), 1);
 
   console_resume();
   EXPECT_TRUE(console_modes_are_raw(console.modes()));
   sigaction(SIGTSTP, nullptr, &stop);
   EXPECT_NE(stop.sa_handler, SIG_DFL);
-  console.send("k\r");
   EXPECT_EQ(console_read_byte(), 'k');
+  EXPECT_EQ(console_read_byte(), '\r');
   EXPECT_EQ(drawn, "");  // the caller draws its screen after the other program anyway
 }
 
@@ -297,50 +451,72 @@ bool wait_child(pid_t pid, bool stopped, int& status) {
 }
 
 TEST(Console, CtrlZStopsWithTheTerminalPutBackAndDrawsAgainOnContinue) {
-  ConsoleForTest console;
-  const termios before = console.modes();
-  const int terminal = console.terminal();
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // A group of its own, whose parent is in another group of the session: a
-    // group the stop signal may stop.
-    setpgid(0, 0);
-    console_init(terminal, terminal);
-    console_start();
-    RedrawScope screen([] { console_write("drawn"); });
-    raise(SIGTSTP);
-    try {
-      _exit(console_read_byte() == 'k' ? 0 : 1);
-    } catch (const EndRequest&) {
-      _exit(2);
+  for (bool screen_up : {true, false}) {
+    SCOPED_TRACE(screen_up ? "in a key wait" : "before the first screen");
+    ConsoleForTest console;
+    const termios before = console.modes();
+    const int terminal = console.terminal();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // A group of its own, whose parent is in another group of the session: a
+      // group the stop signal may stop.
+      setpgid(0, 0);
+      console_init(terminal, terminal);
+      console_start();
+      std::optional<RedrawScope> screen;
+      if (screen_up) screen.emplace([] { console_write("drawn"); });
+      raise(SIGTSTP);
+      // A key typed before the stop is acted on.
+      pollfd typed{terminal, POLLIN, 0};
+      poll(&typed, 1, 10000);
+      try {
+        // A phase that waits for no key takes the stop where it checks the signals.
+        if (!screen_up) console_check_signals();
+        std::string keys;
+        for (int i = 0; i < 2; ++i) keys += static_cast<char>(console_read_byte());
+        _exit(keys == "k\r" ? 0 : 1);
+      } catch (const EndRequest&) {
+        _exit(2);
+      }
     }
-  }
-  // A child that went wrong is not left behind, stopped or waiting for a key.
-  struct Reaper {
-    pid_t pid;
-    bool ended = false;
-    ~Reaper() {
-      if (ended) return;
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  } reaper{child};
-  int status = 0;
-  ASSERT_TRUE(wait_child(child, true, status)) << "the child did not stop";
-  EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
-  EXPECT_EQ(console_modes_difference(console.modes(), before), "");
-  // The shell writes on an empty screen, from its top left corner.
-  EXPECT_EQ(shown_bytes(console.output(7)), shown_bytes("\x1b[2J\x1b[H"));
+    // A child that went wrong is not left behind, stopped or waiting for a key.
+    struct Reaper {
+      pid_t pid;
+      bool ended = false;
+      ~Reaper() {
+        if (ended) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    } reaper{child};
+    for (int waits = 0; waits < 1000 && !console_modes_are_raw(console.modes()); ++waits) usleep(10000);
+    console.send("k");
+    int status = 0;
+    ASSERT_TRUE(wait_child(child, true, status)) << "the child did not stop";
+    EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+    EXPECT_EQ(console_modes_difference(console.modes(), before), "");
+    // The shell writes on an empty screen, from its top left corner; before the
+    // first screen the program's lines stay.
+    EXPECT_EQ(shown_bytes(console.output(screen_up ? 7 : 0)), shown_bytes(screen_up ? "\x1b[2J\x1b[H" : ""));
+    // The key typed to the program is not left for the shell to read.
+    pollfd left{terminal, POLLIN, 0};
+    EXPECT_EQ(poll(&left, 1, 0), 0);
 
-  kill(child, SIGCONT);
-  EXPECT_EQ(console.output(5), "drawn");
-  EXPECT_TRUE(console_modes_are_raw(console.modes()));
-  console.send("k");
-  ASSERT_TRUE(wait_child(child, false, status)) << "the child did not end";
-  reaper.ended = true;
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Typed in the shell's modes, as just after `fg`: echoed, and Enter there a
+    // line feed, but still Enter for the program.
+    console.send("\r");
+    EXPECT_EQ(shown_bytes(console.output(2)), shown_bytes("\r\n"));
+    kill(child, SIGCONT);
+    if (screen_up) {
+      EXPECT_EQ(console.output(5), "drawn");
+    }
+    ASSERT_TRUE(wait_child(child, false, status)) << "the child did not end";
+    reaper.ended = true;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the keys were not 'k' and Enter";
+    EXPECT_EQ(console.output(), "");  // nothing drawn before the first screen
+  }
 }
 
 }  // namespace

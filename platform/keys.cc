@@ -44,8 +44,9 @@ Sequence keys_sequence(KeyBytes& bytes, bool csi) {
   }
 }
 
-// The digits at `at`, as a number, and `at` moved past them; -1 when there are none.
-int keys_number(const std::string& input, size_t& at) {
+// The digits at `at`, at most five, as a number, and `at` moved past them; -1
+// when there are none.
+int keys_number(std::string_view input, size_t& at) {
   size_t begin = at;
   int number = 0;
   while (at < input.size() && input[at] >= '0' && input[at] <= '9' && at - begin < 5) {
@@ -54,19 +55,45 @@ int keys_number(const std::string& input, size_t& at) {
   return at == begin ? -1 : number;
 }
 
+// The length of the report ESC [ row ; column R at `esc`, its row and column; 0
+// where none stands there whole.
+size_t keys_report_at(std::string_view input, size_t esc, int& row, int& column) {
+  size_t at = esc + 1;
+  if (at >= input.size() || input[at++] != '[') return 0;
+  row = keys_number(input, at);
+  if (row < 0 || at >= input.size() || input[at++] != ';') return 0;
+  column = keys_number(input, at);
+  if (column < 1 || at >= input.size() || input[at] != 'R') return 0;
+  return at + 1 - esc;
+}
+
 }  // namespace
 
-int keys_take_position_report(std::string& input) {
+int keys_take_position_report(std::string& input, const PositionWanted& wanted) {
   for (size_t esc = input.find(kEsc); esc != std::string::npos; esc = input.find(kEsc, esc + 1)) {
-    size_t at = esc + 1;
-    if (at >= input.size() || input[at++] != '[') continue;
-    if (keys_number(input, at) < 0 || at >= input.size() || input[at++] != ';') continue;
-    int column = keys_number(input, at);
-    if (column < 1 || at >= input.size() || input[at] != 'R') continue;
-    input.erase(esc, at + 1 - esc);
+    int row = 0, column = 0;
+    size_t length = keys_report_at(input, esc, row, column);
+    if (length == 0 || (wanted.row != 0 && row != wanted.row)) continue;
+    if (column < wanted.first_column || column > wanted.last_column) continue;
+    input.erase(esc, length);
     return column;
   }
   return 0;
+}
+
+bool keys_position_report_begun(std::string_view input) {
+  size_t at = input.rfind(static_cast<char>(kEsc));
+  if (at == std::string_view::npos) return false;
+  if (++at == input.size()) return true;
+  if (input[at++] != '[') return false;
+  // The row's digits and ";", then the column's digits, each maybe not there yet.
+  for (int part = 0; part < 2; ++part) {
+    size_t digits = at;
+    while (at < input.size() && input[at] >= '0' && input[at] <= '9' && at - digits < 5) ++at;
+    if (at == input.size()) return true;
+    if (part == 1 || at == digits || input[at++] != ';') return false;
+  }
+  return false;
 }
 
 unsigned char keys_read(KeyBytes& bytes) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Where the key reader takes its bytes from.
 class KeyBytes {
@@ -25,7 +26,20 @@ class KeyBytes {
 // The next key. A lone ESC is ESC once no byte has followed it soon.
 unsigned char keys_read(KeyBytes& bytes);
 
+// Where the cursor can be after the bytes written before a request for its
+// position: on `row` (any row for 0), from `first_column` to `last_column`.
+struct PositionWanted {
+  int row = 0;
+  int first_column = 1;
+  int last_column = 99999;
+};
+
 // The terminal's answer to a request for the cursor position, ESC [ row ; column
 // R, cut out of `input`, where keys typed meanwhile may stand around it; its
-// column, or 0 while `input` holds no whole answer (and is left as it was).
-int keys_take_position_report(std::string& input);
+// column, or 0 while `input` holds no whole answer (and is left as it was). A
+// report that `wanted` does not fit is a key's (Ctrl-F3 sends ESC [ 1 ; 5 R), and
+// stays where it is.
+int keys_take_position_report(std::string& input, const PositionWanted& wanted = {});
+
+// Whether `input` ends in the first bytes of such a report, its rest to come.
+bool keys_position_report_begun(std::string_view input);

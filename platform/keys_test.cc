@@ -52,27 +52,36 @@ TEST(Keys, TerminalSequencesBecomeKeysOrNothing) {
 }
 
 TEST(Keys, ACursorPositionReportIsCutOutOfTheInput) {
+  const PositionWanted any{};
+  const PositionWanted probe{24, 2, 3};  // the width question's, on the last of 24 rows
   struct Case {
     std::string input;
+    PositionWanted wanted;
     int column;
     std::string left;
   } cases[] = {
-      {"\x1B[12;3R", 3, ""},
-      {"ab\x1B[1;2Rcd", 2, "abcd"},            // keys typed before and after it
-      {"\x1B[A\x1B\x1B[24;80Rq", 80, "\x1B[A\x1Bq"},  // an Up and a lone ESC stay keys
-      {"x\x1B[5;", 0, "x\x1B[5;"},            // not all of it there yet
-      {"\x1B[5;3", 0, "\x1B[5;3"},
-      {"\x1B[3R", 0, "\x1B[3R"},              // no column: no report
-      {"\x1B[;3R", 0, "\x1B[;3R"},
-      {"\x1B[1;0R", 0, "\x1B[1;0R"},
-      {"\x1B[1;2~", 0, "\x1B[1;2~"},
-      {"\x1B[1;2R\x1B[1;3R", 2, "\x1B[1;3R"},  // one report at a time
-      {"", 0, ""},
+      {"\x1B[12;3R", any, 3, ""},
+      {"ab\x1B[1;2Rcd", any, 2, "abcd"},            // keys typed before and after it
+      {"\x1B[A\x1B\x1B[24;80Rq", any, 80, "\x1B[A\x1Bq"},  // an Up and a lone ESC stay keys
+      {"x\x1B[5;", any, 0, "x\x1B[5;"},            // not all of it there yet
+      {"\x1B[5;3", any, 0, "\x1B[5;3"},
+      {"\x1B[3R", any, 0, "\x1B[3R"},              // no column: no report
+      {"\x1B[;3R", any, 0, "\x1B[;3R"},
+      {"\x1B[1;0R", any, 0, "\x1B[1;0R"},
+      {"\x1B[1;2~", any, 0, "\x1B[1;2~"},
+      {"\x1B[123456;2R", any, 0, "\x1B[123456;2R"},  // more digits than a row has
+      {"\x1B[1;2R\x1B[1;3R", any, 2, "\x1B[1;3R"},  // one report at a time
+      {"", any, 0, ""},
+      // Keys that send the same form are not the answer: Ctrl-F3, Shift-F3 and
+      // Alt-F3 on row 1, a report of another row or of a column the probe cannot give.
+      {"\x1B[1;5R\x1B[1;2R\x1B[1;3R\x1B[24;3R", probe, 3, "\x1B[1;5R\x1B[1;2R\x1B[1;3R"},
+      {"a\x1B[24;4R\x1B[23;2R\x1B[024;2Rb", probe, 2, "a\x1B[24;4R\x1B[23;2Rb"},
+      {"\x1B[24;1R", probe, 0, "\x1B[24;1R"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(shown_bytes(c.input));
+    SCOPED_TRACE(shown_bytes(c.input) + " on row " + std::to_string(c.wanted.row));
     std::string input = c.input;
-    EXPECT_EQ(keys_take_position_report(input), c.column);
+    EXPECT_EQ(keys_take_position_report(input, c.wanted), c.column);
     EXPECT_EQ(shown_bytes(input), shown_bytes(c.left));
   }
 
@@ -81,6 +90,22 @@ TEST(Keys, ACursorPositionReportIsCutOutOfTheInput) {
   console_start();
   console.send("\x1B[12;3Rx");
   EXPECT_EQ(console_read_byte(), 'x');
+}
+
+TEST(Keys, AReportBegunIsToldFromOtherInput) {
+  struct Case {
+    std::string input;
+    bool begun;
+  } cases[] = {
+      {"\x1B", true},          {"ab\x1B[", true},     {"\x1B[24", true},    {"\x1B[24;", true},
+      {"\x1B[24;3", true},     {"\x1B[24;3R", false},  {"\x1B[24;3Rx", false}, {"\x1BO", false},
+      {"\x1B[;", false},       {"\x1B[24;;", false},   {"\x1B[123456", false}, {"\x1B[2x", false},
+      {"", false},             {"abc", false},         {"\x1B[1;5R\x1B[2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(shown_bytes(c.input));
+    EXPECT_EQ(keys_position_report_begun(c.input), c.begun);
+  }
 }
 
 TEST(Keys, TheEndOfInputEndsTheProgram) {

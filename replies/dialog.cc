@@ -10,6 +10,12 @@ constexpr int kLeft = 18;
 constexpr int kQuestionRow = 9;
 constexpr int kChoiceRow = 10;
 constexpr size_t kInside = 37;
+// Down to the frame's foot, where the line end after the marker leaves the cursor.
+constexpr int kRowsNeeded = kTop + 3;
+// "画面の高さを11行以上にしてください": 11 being kRowsNeeded
+constexpr std::string_view kWindowTooLow =
+    "\x89\xE6\x96\xCA\x82\xCC\x8D\x82\x82\xB3\x82\xF0" "11" "\x8Ds\x88\xC8\x8F\xE3\x82\xC9\x82\xB5\x82\xC4"
+    "\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
 
 constexpr std::string_view kFrame[] = {
     "+-------------------------------------+",
@@ -41,13 +47,16 @@ void draw_frame(std::string_view question) {
 }
 
 // Writing the whole choice line first wipes out the brackets of the marker before.
+// The line end stays off the window's last row, where it would scroll the page:
+// a window that low, just made so, gets the notice at the next key wait.
 void draw_choices(int16_t marked) {
   move_cursor(kChoiceRow, kLeft + 1);
   console_write(kChoiceLine);
   yellow_text();
   move_cursor(kChoiceRow, kMarkers[marked].column);
   console_write(kMarkers[marked].text);
-  console_write("\n");
+  const int rows = console_rows();
+  if (rows == 0 || rows > kChoiceRow) console_write("\n");
   reset_attributes();
 }
 
@@ -55,12 +64,13 @@ void draw_choices(int16_t marked) {
 
 int16_t confirm(std::string_view question) {
   int16_t marked = kYes;
+  // In a lower window the notice stands in its place, and the keys wait.
   RedrawScope redraws(
       [&] {
         draw_frame(question);
         draw_choices(marked);
       },
-      true);
+      true, {}, {kRowsNeeded, kWindowTooLow});
   redraws.draw();
   for (;;) {
     switch (read_key()) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fifo_log.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -92,6 +93,29 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"NarrowTerminalThatDoesNotAnswer", "", false, false, true, true},
                     Case{"WideTerminalThatDoesNotAnswer", "", true, false, true, true}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+
+// Shift-F3 and Ctrl-F3 send cursor reports too (ESC [ 1 ; 2 R, ESC [ 1 ; 5 R):
+// typed before the question, while the log is awaited, they are keys, and the
+// terminal's own answer is the one taken.
+TEST(AmbiguousWidthKeys, ReportsThatKeysSendAreNotTheAnswer) {
+  ScratchDir dir;
+  TestArticle a;
+  a.subject = sjis(kMixed);
+  install_zeb(dir.path(), "");
+  make_fifo(dir / "news.fifo");
+  Terminal t;
+  t.draw_ambiguous_wide();
+  t.start("exec ./zeb news.fifo", {"LC_ALL=C.UTF-8"}, dir.path());
+  ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
+  t.send("\x1b[1;2R\x1b[1;5R\r");
+  ASSERT_TRUE(feed_fifo(dir / "news.fifo", log_text({a})));
+  ASSERT_TRUE(t.wait_for([&] { return t.row(1) == "  fj.test"; })) << t.screen();  // the Enter typed after them
+  ASSERT_TRUE(t.wait_quiet(100));
+  EXPECT_EQ(t.row(2), "<00004> Taro <taro@exam  " + kMixed);
+  t.send("qq");
+  ASSERT_TRUE(t.wait_exit());
+  EXPECT_EQ(t.exit_status(), 0);
+}
 
 TEST(AmbiguousWidthOtherLocales, NothingIsAsked) {
   ScratchDir dir;
