@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/charset.h"
-#include "platform/keys.h"
+#include "platform/key_sequences.h"
 
 namespace {
 
@@ -602,10 +602,11 @@ bool console_asks_ambiguous_wide() {
   const long asked = console_now_ms();
   int column = 0;
   for (;;) {
-    column = keys_take_position_report(input, answer);
+    column = key_sequences_take_position_report(input, answer);
     if (column > 0) break;
     // An answer begun in time is awaited to its end, however its parts are spread.
-    const long left = asked + (keys_position_report_begun(input) ? kLateAnswerMs : kAnswerWaitMs) - console_now_ms();
+    const long left =
+        asked + (key_sequences_position_report_begun(input) ? kLateAnswerMs : kAnswerWaitMs) - console_now_ms();
     // What more could not be kept stays unread, for the key reader.
     const size_t room = kKeptMax - std::min(kKeptMax, console_pushed.size() + input.size());
     if (left <= 0 || room == 0) break;
@@ -634,7 +635,7 @@ void console_ambiguous_wide(bool wide) {
 unsigned char console_read_byte() {
   ConsoleKeyBytes bytes;
   for (;;) {
-    unsigned char key = keys_read(bytes);
+    unsigned char key = key_sequences_read(bytes);
     if (console_key_acts(key)) return key;
     console_hold(key);
   }

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console_testing.h"
+#include "tests/console_testing.h"
 
 namespace {
 
