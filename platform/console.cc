@@ -587,7 +587,7 @@ void console_need_columns(int columns, std::string_view notice) {
   console_narrow_notice = notice;
 }
 
-bool console_asks_ambiguous_wide() {
+bool console_probe_ambiguous_wide() {
   if (!console_utf8() || !console_raw_on || !::isatty(console_out)) return false;
   // "※" at column 1 leaves the cursor at column 3 where it is drawn two wide, at
   // column 2 elsewhere. It goes on the last row, whose number the answer then
@@ -628,7 +628,7 @@ bool console_asks_ambiguous_wide() {
   return column == 3;
 }
 
-void console_ambiguous_wide(bool wide) {
+void console_set_ambiguous_wide(bool wide) {
   if (console_utf8()) console_charset->set_ambiguous_wide(wide);
 }
 

@@ -84,11 +84,11 @@ void console_need_columns(int columns, std::string_view notice);
 // input that is no terminal, give false with nothing written. Keys typed
 // meanwhile stay for the key reader. Only after console_start, in raw mode, so
 // that the answer is read unechoed.
-bool console_asks_ambiguous_wide();
+bool console_probe_ambiguous_wide();
 // Under a UTF-8 locale, for a terminal that draws those characters two columns
 // wide: they are sent without the blank that fills their second column on others.
 // Under any other locale it changes nothing.
-void console_ambiguous_wide(bool wide);
+void console_set_ambiguous_wide(bool wide);
 
 // The next key as one byte, as it comes (no lower-casing). Escape sequences never
 // arrive as ESC: the cursor keys come as the keypad digits they stand on (Up 8,

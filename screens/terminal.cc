@@ -45,8 +45,8 @@ void start_screens() {
   console_start();
   console_need_columns(kScreenColumns, kNarrowNotice);
   const Ambiguous ambiguous = settings.ambiguous;
-  console_ambiguous_wide(ambiguous == Ambiguous::wide ||
-                         (ambiguous == Ambiguous::automatic && console_asks_ambiguous_wide()));
+  console_set_ambiguous_wide(ambiguous == Ambiguous::wide ||
+                             (ambiguous == Ambiguous::automatic && console_probe_ambiguous_wide()));
 }
 
 int last_row() {
