@@ -412,7 +412,7 @@ int run_command(const std::string& command_line) {
 
   // The command starts on an empty screen, so that whatever it writes, the
   // shell's message too, is there to read.
-  console_write("\x1b[2J\x1b[H");
+  console_write(kClearScreen);
   console_pause();
   int status = -1;
   {

@@ -265,7 +265,7 @@ const std::string* console_notice_due() {
 void console_show_notice(const std::string& notice) {
   const size_t columns = static_cast<size_t>(console_columns());
   const int rows = console_rows();
-  std::string shown = "\x1b[2J\x1b[H";
+  std::string shown(kClearScreen);
   std::string_view rest = notice;
   for (int row = 1; !rest.empty() && (rows == 0 || row <= rows); ++row) {
     size_t fits = 0;
@@ -346,7 +346,7 @@ void console_take_back() {
 // another byte, and what has been typed is taken out first: it was typed to this
 // program, and the shell would read it.
 void console_suspend() {
-  if (!console_layers().empty()) console_write_all("\x1b[2J\x1b[H");
+  if (!console_layers().empty()) console_write_all(kClearScreen);
   if (console_in_is_terminal) {
     while (::tcdrain(console_in) < 0 && errno == EINTR) {
     }

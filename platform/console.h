@@ -36,6 +36,10 @@ void console_write(std::string_view bytes);
 // the terminal; each shows as one placeholder column, a TAB as one blank.
 void console_write_text(std::string_view bytes);
 
+// The window erased and the cursor at its top left, where whatever follows is
+// written: terminals of today erase without moving the cursor.
+inline constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
+
 // Whether the keys come from a terminal, as the screens need: a pipe or a file
 // would hand the program bytes that no user typed.
 bool console_has_terminal();

@@ -20,8 +20,7 @@ constexpr std::string_view kNoTerminal =
 
 }  // namespace
 
-// Terminals of today erase without moving the cursor; the screens expect it home.
-void clear_screen() { console_write("\x1b[2J\x1b[H"); }
+void clear_screen() { console_write(kClearScreen); }
 
 void move_cursor(int row, int column) {
   char sequence[32];
