@@ -1,7 +1,10 @@
 // The console: everything the user sees goes out through here and every key comes
 // in through here. Output is written at once, never held back. Text is Shift-JIS
 // inside the program; on a terminal whose locale has another character set it is
-// converted on the way out, each byte keeping its one column.
+// converted on the way out, each byte keeping its one column. Behind it, by
+// concern: console.cc (output, raw mode, the window's size), redraw.cc (the
+// RedrawScope stack and the notice of a window too small), console_signals.cc
+// (signals and the program's life on the terminal) and key_input.cc (keys).
 #pragma once
 
 #include <functional>
