@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/keys.h"
+#include "platform/key_sequences.h"
 #include "tests/shown_bytes.h"
 
 namespace {
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string keys;
   try {
     // Every key takes a byte at least, so this ends.
-    for (;;) keys += static_cast<char>(keys_read(input));
+    for (;;) keys += static_cast<char>(key_sequences_read(input));
   } catch (const TypedBytes::End&) {
   }
   const std::string expected = model_keys(typed);
@@ -160,12 +160,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string left = bytes, model_left = bytes;
   for (;;) {
-    const int column = keys_take_position_report(left, wanted);
+    const int column = key_sequences_take_position_report(left, wanted);
     const int model_column = model_take_report(model_left, wanted);
     FUZZ_CHECK(column == model_column && left == model_left,
                shown_bytes(bytes) + "\n  gives column " + std::to_string(column) + ", leaving " + shown_bytes(left) +
                    "\n  not " + std::to_string(model_column) + ", leaving " + shown_bytes(model_left));
-    FUZZ_CHECK(keys_position_report_begun(left) == model_report_begun(left), shown_bytes(left) + ": begun or not");
+    FUZZ_CHECK(key_sequences_position_report_begun(left) == model_report_begun(left), shown_bytes(left) + ": begun or not");
     if (column == 0) break;
   }
   return 0;

@@ -10,7 +10,7 @@
 
 #include "index/article_record.h"
 #include "platform/console.h"
-#include "platform/console_testing.h"
+#include "tests/console_testing.h"
 #include "tests/log_builder.h"
 #include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"

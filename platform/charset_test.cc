@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/console_testing.h"
+#include "tests/console_testing.h"
 
 namespace {
 

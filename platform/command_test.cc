@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/console.h"
-#include "platform/console_testing.h"
+#include "tests/console_testing.h"
 #include "tests/scratch_dir.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,10 @@
 // The console: everything the user sees goes out through here and every key comes
 // in through here. Output is written at once, never held back. Text is Shift-JIS
 // inside the program; on a terminal whose locale has another character set it is
-// converted on the way out, each byte keeping its one column.
+// converted on the way out, each byte keeping its one column. Behind it, by
+// concern: console.cc (output, raw mode, the window's size), redraw.cc (the
+// RedrawScope stack and the notice of a window too small), console_signals.cc
+// (signals and the program's life on the terminal) and key_input.cc (keys).
 #pragma once
 
 #include <functional>
@@ -35,6 +38,10 @@ void console_write(std::string_view bytes);
 // Text from the log, the records or the settings: no control byte in it reaches
 // the terminal; each shows as one placeholder column, a TAB as one blank.
 void console_write_text(std::string_view bytes);
+
+// The window erased and the cursor at its top left, where whatever follows is
+// written: terminals of today erase without moving the cursor.
+inline constexpr std::string_view kClearScreen = "\x1b[2J\x1b[H";
 
 // Whether the keys come from a terminal, as the screens need: a pipe or a file
 // would hand the program bytes that no user typed.
@@ -84,11 +91,11 @@ void console_need_columns(int columns, std::string_view notice);
 // input that is no terminal, give false with nothing written. Keys typed
 // meanwhile stay for the key reader. Only after console_start, in raw mode, so
 // that the answer is read unechoed.
-bool console_asks_ambiguous_wide();
+bool console_probe_ambiguous_wide();
 // Under a UTF-8 locale, for a terminal that draws those characters two columns
 // wide: they are sent without the blank that fills their second column on others.
 // Under any other locale it changes nothing.
-void console_ambiguous_wide(bool wide);
+void console_set_ambiguous_wide(bool wide);
 
 // The next key as one byte, as it comes (no lower-casing). Escape sequences never
 // arrive as ESC: the cursor keys come as the keypad digits they stand on (Up 8,

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/console_testing.h"
+#include "tests/console_testing.h"
 
 namespace {
 
@@ -243,7 +243,7 @@ TEST(Console, AsksTheTerminalHowWideItDrawsAmbiguousCharacters) {
     if (c.on == ConsoleForTest::On::pty) set_size(console, c.rows, 80);
     console_start();
     console.send(c.input);
-    EXPECT_EQ(console_asks_ambiguous_wide(), c.wide);
+    EXPECT_EQ(console_probe_ambiguous_wide(), c.wide);
     // The cursor kept, "※" at column 1 of the last row, the request, the row
     // erased again and the cursor back.
     const std::string to_row = c.rows > 0 ? "\x1b[" + std::to_string(c.rows) + ";1H" : "\r";
@@ -291,7 +291,7 @@ TEST(Console, AnAnswerInPartsAcrossASlowLineIsStillAnAnswer) {
     console_start();
     {
       Typist typist(console, c.bursts);
-      EXPECT_EQ(console_asks_ambiguous_wide(), c.wide);
+      EXPECT_EQ(console_probe_ambiguous_wide(), c.wide);
       EXPECT_EQ(console_read_byte(), 'k');
     }
     if (c.wide) continue;
@@ -326,7 +326,7 @@ TEST(Console, DrawsAmbiguousCharactersWideOnlyUnderUtf8) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
     ConsoleForTest console(c.locale, ConsoleForTest::On::pipes);
-    console_ambiguous_wide(true);
+    console_set_ambiguous_wide(true);
     console_write_text("\x81\xA6\x83\xBF");
     EXPECT_EQ(shown_bytes(console.output()), shown_bytes(c.shown));
   }

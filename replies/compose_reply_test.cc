@@ -8,9 +8,9 @@
 
 #include "index/article_record.h"
 #include "index/scan_log.h"
-#include "platform/console_testing.h"
 #include "platform/file.h"
 #include "settings/settings.h"
+#include "tests/console_testing.h"
 #include "tests/log_builder.h"
 #include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"

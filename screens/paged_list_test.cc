@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/console_testing.h"
 #include "platform/file.h"
 #include "settings/settings.h"
+#include "tests/console_testing.h"
 #include "tests/scratch_dir.h"
 
 namespace {

@@ -20,8 +20,7 @@ constexpr std::string_view kNoTerminal =
 
 }  // namespace
 
-// Terminals of today erase without moving the cursor; the screens expect it home.
-void clear_screen() { console_write("\x1b[2J\x1b[H"); }
+void clear_screen() { console_write(kClearScreen); }
 
 void move_cursor(int row, int column) {
   char sequence[32];
@@ -45,8 +44,8 @@ void start_screens() {
   console_start();
   console_need_columns(kScreenColumns, kNarrowNotice);
   const Ambiguous ambiguous = settings.ambiguous;
-  console_ambiguous_wide(ambiguous == Ambiguous::wide ||
-                         (ambiguous == Ambiguous::automatic && console_asks_ambiguous_wide()));
+  console_set_ambiguous_wide(ambiguous == Ambiguous::wide ||
+                             (ambiguous == Ambiguous::automatic && console_probe_ambiguous_wide()));
 }
 
 int last_row() {

@@ -1,4 +1,4 @@
-#include "platform/keys.h"
+#include "platform/key_sequences.h"
 
 namespace {
 
@@ -7,7 +7,7 @@ constexpr unsigned char kEsc = 0x1B;
 // What an escape sequence gave.
 enum class Sequence { dropped, up, down, right, left };
 
-Sequence keys_cursor(unsigned char final_byte) {
+Sequence key_sequences_cursor(unsigned char final_byte) {
   switch (final_byte) {
     case 'A': return Sequence::up;
     case 'B': return Sequence::down;
@@ -20,7 +20,7 @@ Sequence keys_cursor(unsigned char final_byte) {
 // The rest of "ESC [" or "ESC O": parameter and intermediate bytes, then a final
 // byte. A sequence cut short is dropped; a byte that cannot stand in one ends it
 // and is read again as a key of its own.
-Sequence keys_sequence(KeyBytes& bytes, bool csi) {
+Sequence key_sequences_rest(KeyBytes& bytes, bool csi) {
   bool parameters = false;
   for (;;) {
     int c = bytes.next_soon();
@@ -40,13 +40,13 @@ Sequence keys_sequence(KeyBytes& bytes, bool csi) {
       }
       return Sequence::dropped;
     }
-    return keys_cursor(static_cast<unsigned char>(c));
+    return key_sequences_cursor(static_cast<unsigned char>(c));
   }
 }
 
 // The digits at `at`, at most five, as a number, and `at` moved past them; -1
 // when there are none.
-int keys_number(std::string_view input, size_t& at) {
+int key_sequences_number(std::string_view input, size_t& at) {
   size_t begin = at;
   int number = 0;
   while (at < input.size() && input[at] >= '0' && input[at] <= '9' && at - begin < 5) {
@@ -57,22 +57,22 @@ int keys_number(std::string_view input, size_t& at) {
 
 // The length of the report ESC [ row ; column R at `esc`, its row and column; 0
 // where none stands there whole.
-size_t keys_report_at(std::string_view input, size_t esc, int& row, int& column) {
+size_t key_sequences_report_at(std::string_view input, size_t esc, int& row, int& column) {
   size_t at = esc + 1;
   if (at >= input.size() || input[at++] != '[') return 0;
-  row = keys_number(input, at);
+  row = key_sequences_number(input, at);
   if (row < 0 || at >= input.size() || input[at++] != ';') return 0;
-  column = keys_number(input, at);
+  column = key_sequences_number(input, at);
   if (column < 1 || at >= input.size() || input[at] != 'R') return 0;
   return at + 1 - esc;
 }
 
 }  // namespace
 
-int keys_take_position_report(std::string& input, const PositionWanted& wanted) {
+int key_sequences_take_position_report(std::string& input, const PositionWanted& wanted) {
   for (size_t esc = input.find(kEsc); esc != std::string::npos; esc = input.find(kEsc, esc + 1)) {
     int row = 0, column = 0;
-    size_t length = keys_report_at(input, esc, row, column);
+    size_t length = key_sequences_report_at(input, esc, row, column);
     if (length == 0 || (wanted.row != 0 && row != wanted.row)) continue;
     if (column < wanted.first_column || column > wanted.last_column) continue;
     input.erase(esc, length);
@@ -81,7 +81,7 @@ int keys_take_position_report(std::string& input, const PositionWanted& wanted) 
   return 0;
 }
 
-bool keys_position_report_begun(std::string_view input) {
+bool key_sequences_position_report_begun(std::string_view input) {
   size_t at = input.rfind(static_cast<char>(kEsc));
   if (at == std::string_view::npos) return false;
   if (++at == input.size()) return true;
@@ -96,7 +96,7 @@ bool keys_position_report_begun(std::string_view input) {
   return false;
 }
 
-unsigned char keys_read(KeyBytes& bytes) {
+unsigned char key_sequences_read(KeyBytes& bytes) {
   for (;;) {
     unsigned char b = bytes.next();
     if (b != kEsc) return b;
@@ -108,7 +108,7 @@ unsigned char keys_read(KeyBytes& bytes) {
       return kEsc;
     }
     if (c != '[' && c != 'O') continue;  // Alt and a key
-    switch (keys_sequence(bytes, c == '[')) {
+    switch (key_sequences_rest(bytes, c == '[')) {
       case Sequence::up: return '8';
       case Sequence::down: return '2';
       case Sequence::right: return '6';

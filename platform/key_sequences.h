@@ -24,7 +24,7 @@ class KeyBytes {
 };
 
 // The next key. A lone ESC is ESC once no byte has followed it soon.
-unsigned char keys_read(KeyBytes& bytes);
+unsigned char key_sequences_read(KeyBytes& bytes);
 
 // Where the cursor can be after the bytes written before a request for its
 // position: on `row` (any row for 0), from `first_column` to `last_column`.
@@ -39,7 +39,7 @@ struct PositionWanted {
 // column, or 0 while `input` holds no whole answer (and is left as it was). A
 // report that `wanted` does not fit is a key's (Ctrl-F3 sends ESC [ 1 ; 5 R), and
 // stays where it is.
-int keys_take_position_report(std::string& input, const PositionWanted& wanted = {});
+int key_sequences_take_position_report(std::string& input, const PositionWanted& wanted = {});
 
 // Whether `input` ends in the first bytes of such a report, its rest to come.
-bool keys_position_report_begun(std::string_view input);
+bool key_sequences_position_report_begun(std::string_view input);

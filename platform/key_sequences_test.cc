@@ -1,4 +1,4 @@
-#include "platform/keys.h"
+#include "platform/key_sequences.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/console_testing.h"
+#include "tests/console_testing.h"
 
 namespace {
 
-TEST(Keys, TerminalSequencesBecomeKeysOrNothing) {
+TEST(KeySequences, TerminalSequencesBecomeKeysOrNothing) {
   struct Case {
     std::string sent;
     std::string keys;
@@ -51,7 +51,7 @@ TEST(Keys, TerminalSequencesBecomeKeysOrNothing) {
   }
 }
 
-TEST(Keys, ACursorPositionReportIsCutOutOfTheInput) {
+TEST(KeySequences, ACursorPositionReportIsCutOutOfTheInput) {
   const PositionWanted any{};
   const PositionWanted probe{24, 2, 3};  // the width question's, on the last of 24 rows
   struct Case {
@@ -81,7 +81,7 @@ TEST(Keys, ACursorPositionReportIsCutOutOfTheInput) {
   for (const Case& c : cases) {
     SCOPED_TRACE(shown_bytes(c.input) + " on row " + std::to_string(c.wanted.row));
     std::string input = c.input;
-    EXPECT_EQ(keys_take_position_report(input, c.wanted), c.column);
+    EXPECT_EQ(key_sequences_take_position_report(input, c.wanted), c.column);
     EXPECT_EQ(shown_bytes(input), shown_bytes(c.left));
   }
 
@@ -92,7 +92,7 @@ TEST(Keys, ACursorPositionReportIsCutOutOfTheInput) {
   EXPECT_EQ(console_read_byte(), 'x');
 }
 
-TEST(Keys, AReportBegunIsToldFromOtherInput) {
+TEST(KeySequences, AReportBegunIsToldFromOtherInput) {
   struct Case {
     std::string input;
     bool begun;
@@ -104,11 +104,11 @@ TEST(Keys, AReportBegunIsToldFromOtherInput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(shown_bytes(c.input));
-    EXPECT_EQ(keys_position_report_begun(c.input), c.begun);
+    EXPECT_EQ(key_sequences_position_report_begun(c.input), c.begun);
   }
 }
 
-TEST(Keys, TheEndOfInputEndsTheProgram) {
+TEST(KeySequences, TheEndOfInputEndsTheProgram) {
   struct Case {
     ConsoleForTest::On on;
     std::string sent;
@@ -171,7 +171,7 @@ class BurstBytes final : public KeyBytes {
   std::string pushed_;
 };
 
-TEST(Keys, ASequenceCutShortIsDropped) {
+TEST(KeySequences, ASequenceCutShortIsDropped) {
   struct Case {
     std::vector<std::string> bursts;
     std::string keys;
@@ -190,7 +190,7 @@ TEST(Keys, ASequenceCutShortIsDropped) {
     SCOPED_TRACE(all);
     BurstBytes bytes(c.bursts);
     std::string keys;
-    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(keys_read(bytes));
+    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(key_sequences_read(bytes));
     EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));
   }
 }
