@@ -12,6 +12,7 @@
 #include <string>
 
 #include "index/group_articles.h"
+#include "index/log_source.h"
 #include "index/scan_log.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
   console_init();
   int status = 0;
   try {
-    group_articles(scan_log(argv[1]));
+    group_articles(scan_log(LogSource(argv[1])));
   } catch (const EndRequest& end) {
     // Ctrl-C in the middle of a run: leave no index file behind, as zeb would not.
     status = end.status;

@@ -53,14 +53,14 @@ int main(int argc, char** argv) {
     try {
       const LogSource log(log_path);
       // The records are in memory only until the grouping pass has written them.
-      group_articles(scan_log(log.path(), log.cut()));
+      group_articles(scan_log(log));
       start_screens();
       // The menu would draw over the notice that articles are missing at once.
       if (log_partly_indexed) {
         console_write(kKeyForTheMenu);
         read_key();
       }
-      newsgroup_menu(log.path());
+      newsgroup_menu(log);
     } catch (const EndRequest& end) {
       // Unwinding has closed every file the phases had open.
       status = end.status;

@@ -22,6 +22,7 @@
 #include "index/article_record.h"
 #include "index/group_articles.h"
 #include "index/group_record.h"
+#include "index/log_source.h"
 #include "index/scan_log.h"
 #include "tests/file_bytes.h"
 #include "tests/scanned_records.h"
@@ -161,14 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // With no article the scanner ends the program, by design: nothing to check.
   if (want.empty()) return 0;
 
-  ScannedArticles articles = scan_log(kLog);
+  ScannedArticles articles = scan_log(LogSource(kLog));
   std::string index = record_bytes(articles);
   check_records(index, want, log.size());
   // Cut into chunks of a few bytes to a few hundred, scanned on three threads and
   // joined: the same records, the cuts landing in header blocks, long lines and
   // every other place the input puts them.
   ScanPlan plan{1 + 4 * static_cast<int64_t>(data[size - 1]), 3};
-  FUZZ_CHECK(record_bytes(scan_log(kLog, false, plan)) == index,
+  FUZZ_CHECK(record_bytes(scan_log(LogSource(kLog), plan)) == index,
              "chunks of " + std::to_string(plan.chunk_bytes) + " bytes give other records");
   group_articles(articles);
   check_grouping(index);

@@ -12,6 +12,7 @@
 
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/file.h"
 
 namespace {
 
@@ -46,9 +47,25 @@ struct Descriptor {
 
 bool is_gzip(const unsigned char* bytes, size_t n) { return n >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B; }
 
+// The descriptor a name such as "/dev/stdin" or "/dev/fd/3" stands for, or -1.
+int named_descriptor(std::string_view path) {
+  if (path == "/dev/stdin") return 0;
+  for (std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(folder)) continue;
+    std::string_view digits = path.substr(folder.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      return -1;
+    }
+    return std::stoi(std::string(digits));
+  }
+  return -1;
+}
+
 // Without waiting: a FIFO with no writer yet would keep a plain open() asleep
 // where no signal can be acted on. Its reads then wait in the console's way.
 int open_log(const std::string& path) {
+  int named = named_descriptor(path);
+  if (named >= 0) return ::fcntl(named, F_DUPFD_CLOEXEC, 0);
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -178,14 +195,18 @@ bool copy_gzip(Input& in, Copy& copy) {
 
 }  // namespace
 
-LogSource::LogSource(const std::string& path, int64_t limit) : path_(path) {
+LogSource::LogSource(const std::string& path, int64_t limit) {
   Input in{Descriptor(open_log(path))};
   if (in.log.fd < 0) fatal_end(kLogNotFound);
   struct stat st {};
-  if (::fstat(in.log.fd, &st) != 0 || S_ISDIR(st.st_mode)) fatal_end(kLogNotFound);
+  if (::fstat(in.log.fd, &st) != 0 || S_ISDIR(st.st_mode) || ::isatty(in.log.fd)) fatal_end(kLogNotFound);
   if (S_ISREG(st.st_mode)) {
     unsigned char magic[2];
-    if (::pread(in.log.fd, magic, sizeof magic, 0) != 2 || !is_gzip(magic, 2)) return;
+    if (::pread(in.log.fd, magic, sizeof magic, 0) != 2 || !is_gzip(magic, 2)) {
+      if (named_descriptor(path) >= 0) fd_ = in.log.release();
+      else path_ = path;
+      return;
+    }
   }
   // A file-size limit met while copying must fail the write, not kill the program.
   FileLimitScope limit_fails_writes;
@@ -194,10 +215,18 @@ LogSource::LogSource(const std::string& path, int64_t limit) : path_(path) {
   copy.make();
   in.fill(2);
   cut_ = is_gzip(in.buffer.get(), in.length) ? copy_gzip(in, copy) : copy_plain(in, copy);
-  copy_ = copy.file.release();
-  path_ = "/proc/self/fd/" + std::to_string(copy_);
+  fd_ = copy.file.release();
+  copied_ = true;
 }
 
 LogSource::~LogSource() {
-  if (copy_ >= 0) ::close(copy_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool LogSource::open(File& file) const { return fd_ >= 0 ? file.open_duplicate(fd_, "r") : file.open(path_, "r"); }
+
+int64_t LogSource::size() const {
+  struct stat st {};
+  int known = fd_ >= 0 ? ::fstat(fd_, &st) : ::stat(path_.c_str(), &st);
+  return known == 0 ? st.st_size : 0;
 }

@@ -1,6 +1,8 @@
 #include "index/log_source.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/console.h"
+#include "platform/file.h"
 #include "tests/file_bytes.h"
 #include "tests/gzip_bytes.h"
 #include "tests/scratch_dir.h"
@@ -50,6 +54,19 @@ class LogSourceTest : public testing::Test {
   int reader_ = -1;
 };
 
+// What the phases read of the log: every byte, as it lies.
+std::string read_source(const LogSource& source) {
+  File file;
+  EXPECT_TRUE(source.open(file));
+  std::string bytes;
+  char piece[65536];
+  while (size_t got = file.read_raw_at(static_cast<int64_t>(bytes.size()), piece, sizeof piece)) {
+    bytes.append(piece, got);
+  }
+  EXPECT_EQ(static_cast<int64_t>(bytes.size()), source.size());
+  return bytes;
+}
+
 // 40 KB, so that a pipe holds it whole.
 std::string log_text() {
   std::string text;
@@ -60,9 +77,55 @@ std::string log_text() {
 TEST_F(LogSourceTest, ARegularFileIsReadWhereItLies) {
   write_bytes(dir / "news.log", log_text());
   LogSource source((dir / "news.log").string());
-  EXPECT_EQ(source.path(), (dir / "news.log").string());
+  EXPECT_FALSE(source.copied());
   EXPECT_FALSE(source.cut());
   EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_EQ(read_source(source), log_text());
+}
+
+// "/dev/stdin" and "/dev/fd/N" are the descriptors themselves, never reopened:
+// for a file, which is then read where it lies, and for a stream.
+TEST_F(LogSourceTest, ADescriptorNamedIsReadItself) {
+  write_bytes(dir / "news.log", log_text());
+  int file = ::open((dir / "news.log").c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::lseek(file, 100, SEEK_SET), 100);
+  for (std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    LogSource source(prefix + std::to_string(file));
+    EXPECT_FALSE(source.copied());
+    EXPECT_EQ(read_source(source), log_text());
+  }
+  ::close(file);
+  const std::string pipe = pipe_holding(log_text());
+  LogSource source("/dev/fd/" + pipe.substr(pipe.rfind('/') + 1));
+  EXPECT_TRUE(source.copied());
+  EXPECT_EQ(read_source(source), log_text());
+}
+
+// What no log is: a descriptor not open, a name that only looks like one, and a
+// terminal, the place keys come from (also where a closed standard input lets
+// the keys' terminal take descriptor 0).
+TEST(LogSourceDeathTest, NoLogToRead) {
+  ScratchDir dir;
+  int master = -1, terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  const std::string names[] = {"/dev/fd/999", "/dev/fd/", "/dev/fd/1x", "/proc/self/fd/-1",
+                               "/dev/fd/" + std::to_string(terminal), ""};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EXIT(
+        {
+          int out = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+          setenv("LC_ALL", "C", 1);
+          console_init(-1, out);
+          LogSource source(name);
+          std::exit(0);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(read_bytes("console.out"), kLogNotFound);
+  }
+  ::close(master);
+  ::close(terminal);
 }
 
 TEST_F(LogSourceTest, StreamsAndCompressedLogsAreCopiedWhole) {
@@ -87,11 +150,11 @@ TEST_F(LogSourceTest, StreamsAndCompressedLogsAreCopiedWhole) {
     if (c.stream) path = pipe_holding(c.bytes);
     else write_bytes(path, c.bytes);
     LogSource source(path);
-    EXPECT_NE(source.path(), path);
+    EXPECT_TRUE(source.copied());
     EXPECT_FALSE(source.cut());
     // Read twice, as the scanner and the article list do; and nothing named.
-    EXPECT_EQ(read_bytes(source.path()), c.copied);
-    EXPECT_EQ(read_bytes(source.path()), c.copied);
+    EXPECT_EQ(read_source(source), c.copied);
+    EXPECT_EQ(read_source(source), c.copied);
     EXPECT_TRUE(fs::is_empty(tmp));
     if (!c.stream) {
       EXPECT_EQ(read_bytes(path), c.bytes);
@@ -117,7 +180,7 @@ TEST_F(LogSourceTest, ACopyStopsAtTheLimit) {
     SCOPED_TRACE(c.what);
     LogSource source(pipe_holding(c.bytes), c.limit);
     EXPECT_EQ(source.cut(), c.cut);
-    EXPECT_EQ(read_bytes(source.path()), plain.substr(0, static_cast<size_t>(c.limit)));
+    EXPECT_EQ(read_source(source), plain.substr(0, static_cast<size_t>(c.limit)));
   }
 }
 

@@ -1,7 +1,6 @@
 #include "index/scan_chunks.h"
 
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "index/log_source.h"
 #include "index/record_bytes.h"
 #include "index/scan_range.h"
 #include "platform/console.h"
@@ -54,17 +54,12 @@ int64_t first_body_end(const File& log, int64_t from, int64_t to) {
   return -1;
 }
 
-int64_t file_size(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
-}
-
 void check_signals() { console_check_signals(); }
 
 class ChunkScan {
  public:
-  ChunkScan(const std::string& path, File& log, int64_t size, int64_t chunk_bytes, unsigned threads)
-      : path_(path), log_(log), size_(size), chunk_bytes_(chunk_bytes),
+  ChunkScan(const LogSource& source, File& log, int64_t size, int64_t chunk_bytes, unsigned threads)
+      : source_(source), log_(log), size_(size), chunk_bytes_(chunk_bytes),
         arena_(std::make_unique<RecordArena>(arena_records(size, threads))) {
     int64_t reach = std::min(size, kMaxOffset + 1);
     chunks_.resize(reach > 0 ? static_cast<size_t>((reach - 1) / chunk_bytes + 1) : 1);
@@ -87,7 +82,7 @@ class ChunkScan {
   void work_elsewhere() {
     File log;
     RecordRoom room(*arena_);
-    if (log.open(path_, "r")) work(log, room, false);
+    if (source_.open(log)) work(log, room, false);
     std::lock_guard<std::mutex> lock(mutex_);
     ++finished_;
     done_.notify_all();
@@ -195,7 +190,7 @@ class ChunkScan {
     return done(out);
   }
 
-  const std::string& path_;
+  const LogSource& source_;
   File& log_;
   const int64_t size_;
   const int64_t chunk_bytes_;
@@ -212,10 +207,10 @@ class ChunkScan {
 
 }  // namespace
 
-ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan) {
+ChunkedScan scan_chunks(const LogSource& source, File& log, const ScanPlan& plan) {
   int64_t chunk_bytes = plan.chunk_bytes > 0 ? plan.chunk_bytes : kChunkBytes;
   unsigned threads = plan.threads > 0 ? plan.threads : usable_cpus();
-  ChunkScan scan(path, log, file_size(path), threads > 1 ? chunk_bytes : kNoLimit, threads);
+  ChunkScan scan(source, log, source.size(), threads > 1 ? chunk_bytes : kNoLimit, threads);
   unsigned others = static_cast<unsigned>(std::min<size_t>(threads, scan.chunks())) - 1;
 
   // The other threads take no signal: this one checks them.

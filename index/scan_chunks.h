@@ -12,6 +12,7 @@
 #include "index/scanned_articles.h"
 
 class File;
+class LogSource;
 
 struct ScanPlan {
   int64_t chunk_bytes = 0;  // 0: the default size
@@ -24,7 +25,7 @@ struct ChunkedScan {
 };
 
 // `log` is the log, open in text mode, for the parts scanned on this thread;
-// each other thread opens `path` for itself. Signals are checked on this thread
+// each other thread opens `source` for itself. Signals are checked on this thread
 // only, after each article it records: a terminating one ends the scan on every
 // thread and goes on up as EndRequest.
-ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan);
+ChunkedScan scan_chunks(const LogSource& source, File& log, const ScanPlan& plan);

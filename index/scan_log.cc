@@ -26,9 +26,9 @@ constexpr std::string_view kRestNotIndexed =
 
 }  // namespace
 
-ScannedArticles scan_log(const std::string& log_path, bool log_cut, const ScanPlan& plan) {
+ScannedArticles scan_log(const LogSource& source, const ScanPlan& plan) {
   File log;
-  if (!log.open(log_path, "r")) fatal_end(kLogNotFound);
+  if (!source.open(log)) fatal_end(kLogNotFound);
   // Created now, and filled by the grouping pass: where it fails, the records go
   // in here as they stand.
   File index;
@@ -36,9 +36,9 @@ ScannedArticles scan_log(const std::string& log_path, bool log_cut, const ScanPl
   index.close();
   console_write(kScanning);
 
-  ChunkedScan scan = scan_chunks(log_path, log, plan);
+  ChunkedScan scan = scan_chunks(source, log, plan);
   log.close();
-  if (log_cut || scan.partly) log_partly_indexed = true;
+  if (source.cut() || scan.partly) log_partly_indexed = true;
   if (log_partly_indexed) console_write(kRestNotIndexed);
   article_count = static_cast<uint16_t>(scan.articles.count);
   if (scan.articles.count == 0) fatal_end(kNoArticle);

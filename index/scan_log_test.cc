@@ -1,6 +1,7 @@
 #include "index/scan_log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "index/article_record.h"
+#include "index/log_source.h"
 #include "platform/console.h"
 #include "platform/console_testing.h"
 #include "tests/log_builder.h"
@@ -47,7 +49,7 @@ TEST(ScanLog, WritesTheRecordByteForByte) {
               "Message-Id:   <m@b>\r\n"
               "---\r\n"
               "body\r\n");
-  ScannedArticles scanned = scan_log("log.txt");
+  ScannedArticles scanned = scan_log(LogSource("log.txt"));
   ArticleBytes want{};
   auto put = [&](size_t at, std::string_view text) { text.copy(reinterpret_cast<char*>(&want[at]), text.size()); };
   want[0] = 1;                       // live
@@ -297,11 +299,11 @@ TEST(ScanLog, ChunksGiveWhatOneScanGives) {
   for (const auto& c : cases) {
     write_bytes("log.txt", c.log);
     log_partly_indexed = false;
-    std::string one = record_bytes(scan_log("log.txt", false, ScanPlan{0, 1}));
+    std::string one = record_bytes(scan_log(LogSource("log.txt"), ScanPlan{0, 1}));
     bool one_partly = log_partly_indexed;
     for (int64_t chunk : {37, 500, 4096}) {
       log_partly_indexed = false;
-      EXPECT_EQ(record_bytes(scan_log("log.txt", false, ScanPlan{chunk, 3})), one) << c.what << ", chunks of " << chunk;
+      EXPECT_EQ(record_bytes(scan_log(LogSource("log.txt"), ScanPlan{chunk, 3})), one) << c.what << ", chunks of " << chunk;
       EXPECT_EQ(log_partly_indexed, one_partly) << c.what << ", chunks of " << chunk;
     }
   }
@@ -318,7 +320,7 @@ TEST(ScanLog, ASignalEndsTheScanOnEveryThread) {
   console_start();
   raise(SIGTERM);
   try {
-    scan_log("log.txt", false, ScanPlan{4096, 4});
+    scan_log(LogSource("log.txt"), ScanPlan{4096, 4});
     ADD_FAILURE() << "the scan went on";
   } catch (const EndRequest& end) {
     EXPECT_EQ(end.status, 128 + SIGTERM);
@@ -329,10 +331,19 @@ TEST(ScanLog, ASignalEndsTheScanOnEveryThread) {
 // the copy is recorded, and the notice is due all the same.
 TEST(ScanLog, ALogCutShortIsPartlyIndexed) {
   ScratchDir dir;
+  const std::string log = "=== <1> g\n---\n=== <2> g\n---\n";
   for (bool cut : {false, true}) {
     log_partly_indexed = false;
-    write_bytes("log.txt", "=== <1> g\n---\n=== <2> g\n---\n");
-    scan_log("log.txt", cut);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string bytes = log + (cut ? "=== <3> g\n" : "");
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    {
+      LogSource source("/dev/fd/" + std::to_string(ends[0]), static_cast<int64_t>(log.size()));
+      scan_log(source);
+    }
+    close(ends[0]);
     EXPECT_EQ(article_count, 2);
     EXPECT_EQ(log_partly_indexed, cut);
   }

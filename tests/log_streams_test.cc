@@ -117,20 +117,34 @@ TEST_F(LogStreams, EveryWayOfHandingOverTheLogShowsTheSameScreens) {
   mkfifo((dir / "fifo").c_str(), 0600);
   write_bytes(dir / "twice.log.gz", gzip_bytes(two_group_log().substr(0, 1000)) +
                                          gzip_bytes(two_group_log().substr(1000)));
+  // A pipe made by someone else cannot be opened again through /proc.
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions(tmp, fs::perms::all);
   struct Case {
     const char* what;
-    const char* command_line;
+    std::string command_line;
   } cases[] = {
       {"process substitution", "exec bash -c 'exec ./zeb <(cat news.log)'"},
       {"a pipe as /dev/stdin", "cat news.log | ./zeb /dev/stdin"},
+      {"another user's pipe as /dev/stdin", "cat news.log | " + unprivileged_prefix() + "./zeb /dev/stdin"},
+      {"a file as /dev/fd/0", "exec ./zeb /dev/fd/0 < news.log"},
       {"a FIFO", "cat news.log > fifo & exec ./zeb fifo"},
       {"a gzip file", "exec ./zeb news.log.gz"},
       {"a gzip file of two members", "exec ./zeb twice.log.gz"},
       {"a gzip stream", "exec bash -c 'exec ./zeb <(cat news.log.gz)'"},
       {"a gzip stream as /dev/stdin", "cat news.log.gz | ./zeb /dev/stdin"},
+      {"another user's gzip stream", "cat news.log.gz | " + unprivileged_prefix() + "./zeb /proc/self/fd/0"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Without /proc, which only root can hide (in a mount namespace of its own).
+  if (running_as_root()) {
+    for (const char* log : {"news.log", "news.log.gz"}) {
+      all.push_back({"without /proc", std::string("exec unshare --mount sh -c 'mount -t tmpfs none /proc && cat ") +
+                                          log + " | ./zeb /dev/stdin'"});
+    }
+  }
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.what + (": " + c.command_line));
     start(c.command_line);
     ASSERT_TRUE(t->wait_for_text("fj.other")) << t->screen();
     // While zeb runs, its copy has no name anywhere.
@@ -143,6 +157,20 @@ TEST_F(LogStreams, EveryWayOfHandingOverTheLogShowsTheSameScreens) {
     expect_nothing_left();
   }
   EXPECT_EQ(read_bytes(dir / "news.log.gz"), gzip_bytes(two_group_log()));
+}
+
+// The terminal is where the keys come from, never the log; with standard input
+// closed, the terminal zeb opens for its keys would take its place.
+TEST_F(LogStreams, NoLogFromTheTerminal) {
+  for (const char* command_line : {"exec ./zeb /dev/stdin", "exec ./zeb /dev/stdin <&-", "exec ./zeb /dev/fd/0 <&-"}) {
+    SCOPED_TRACE(command_line);
+    start(command_line);
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), 1);
+    EXPECT_NE(t->output().find("ログファイルがみつかりません"), std::string::npos) << t->screen();
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+    expect_nothing_left();
+  }
 }
 
 TEST_F(LogStreams, NoCopyIsLeftWhateverEndsZeb) {
