@@ -177,6 +177,9 @@ bool copy_gzip(Input& in, Copy& copy) {
       cut = true;
       break;
     }
+    // A megabyte of input may give a gigabyte of output: a signal is acted on
+    // after each piece of it.
+    console_check_signals();
     if (result == Z_STREAM_END) {
       if (!in.fill(2) || !is_gzip(in.buffer.get() + in.at, 2)) break;
       inflateReset(&zs);

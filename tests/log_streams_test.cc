@@ -202,6 +202,36 @@ TEST_F(LogStreams, NoCopyIsLeftWhateverEndsZeb) {
   expect_nothing_left();
 }
 
+// The size of the copy zeb is making in `tmp`, once it has one: -1 before.
+int64_t copy_size(pid_t pid, const fs::path& tmp) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    fs::path target = fs::read_symlink(entry.path(), error);
+    if (!error && target.string().starts_with(tmp.string())) {
+      struct stat st {};
+      if (stat(entry.path().c_str(), &st) == 0) return st.st_size;
+    }
+  }
+  return -1;
+}
+
+// Inflating a log that compresses a thousandfold, zeb reads its whole input at
+// once and then only writes: a signal is acted on while it does, long before the
+// copy reaches the file-size limit, where zeb would end with the copy's message.
+TEST_F(LogStreams, ASignalEndsTheInflatingOfAVeryCompressibleLog) {
+  const std::string member = gzip_bytes(std::string(64 << 20, '\0'));
+  std::string log;
+  for (int i = 0; i < 12; ++i) log += member;  // 768 MiB in 800 KB
+  write_bytes(dir / "zeros.log.gz", log);
+  start("ulimit -f 524288; exec ./zeb zeros.log.gz");  // 256 MiB
+  ASSERT_TRUE(t->wait_for([&] { return copy_size(t->pid(), tmp) > 0; }, 20000)) << t->screen();
+  t->signal(SIGINT);
+  ASSERT_TRUE(t->wait_exit(20000)) << t->screen();
+  EXPECT_EQ(t->exit_status(), 128 + SIGINT) << t->screen();
+  EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+  expect_nothing_left();
+}
+
 // The ways a copy cannot be made: a message of its own, status 1, and no copy and
 // no index file left.
 TEST_F(LogStreams, CompressedLogsThatCannotBeReadAndCopiesThatCannotBeWritten) {
