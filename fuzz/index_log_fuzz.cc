@@ -33,18 +33,6 @@ namespace {
 constexpr const char* kLog = "log.txt";
 constexpr size_t kRecord = ArticleRecord::kSize;
 
-std::string log_from(std::string_view input) {
-  if (input.size() < 3 || input[0] != '\xFF' || input[1] != '\xFF') return std::string(input);
-  size_t filler = static_cast<unsigned char>(input[2]) * size_t{1024};
-  std::string log;
-  log.reserve(filler + input.size());
-  // Lines of 16 bytes, some with CR LF, none of them an article's.
-  while (log.size() + 16 <= filler) log += log.size() % 48 == 0 ? "Path: a!b!c!d\r\n" : "Saved by zeb .\n";
-  log.append(filler - log.size(), '.');
-  log.append(input.substr(3));
-  return log;
-}
-
 bool nul_terminated(const unsigned char* field, size_t size) {
   for (size_t i = 0; i < size; ++i) {
     if (field[i] == 0) return true;
@@ -156,7 +144,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string log = log_from(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string log = fuzz_log_text(std::string_view(reinterpret_cast<const char*>(data), size));
   write_bytes(kLog, log);
   std::vector<ReferenceArticle> want = reference_scan(kLog);
   // With no article the scanner ends the program, by design: nothing to check.
