@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     DirectoryLock lock;
     if (lock.held_elsewhere()) fatal_end(kDirectoryInUse);
     try {
-      const LogSource log(log_path);
+      LogSource log(log_path);
       // The records are in memory only until the grouping pass has written them.
       group_articles(scan_log(log));
       start_screens();

@@ -65,9 +65,9 @@ std::string read_all(const LogSource& source) {
   return bytes;
 }
 
-std::string scanned(const LogSource& source) {
+std::string scanned(LogSource& source, const ScanPlan& plan = {}) {
   log_partly_indexed = false;
-  return record_bytes(scan_log(source));
+  return record_bytes(scan_log(source, plan));
 }
 
 }  // namespace
@@ -109,26 +109,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     write_bytes(kPacked, bytes);
   }
+  const bool copied = how.pipe || how.gzip;
+  const std::string through = copied ? read : text;
+  write_bytes(kPlain, through);
+  std::vector<ReferenceArticle> want = reference_scan(kPlain);
   {
+    // Scanned as it is copied, on three threads in chunks of the size the second
+    // byte says; with no article the scanner ends the program, by design, so
+    // such a log is only copied.
     LogSource source(path, limit);
+    std::string records;
+    bool partly = false;
+    if (want.empty()) {
+      source.complete();
+    } else {
+      records = scanned(source, ScanPlan{64 + 16 * static_cast<int64_t>(how.places), 3});
+      partly = log_partly_indexed;
+    }
     if (writer.joinable()) writer.join();
     if (how.pipe) close(ends[0]);
-    const bool copied = how.pipe || how.gzip;
     FUZZ_CHECK(source.copied() == copied, copied ? "not copied" : "copied");
     FUZZ_CHECK(source.cut() == (copied && limit < static_cast<int64_t>(text.size())),
                "cut " + std::to_string(source.cut()) + " at " + std::to_string(limit) + " of " +
                    std::to_string(text.size()));
-    const std::string through = copied ? read : text;
     FUZZ_CHECK(read_all(source) == through, std::to_string(read_all(source).size()) + " bytes read of " +
                                                 std::to_string(through.size()));
-
-    // With no article the scanner ends the program, by design: nothing to scan.
-    write_bytes(kPlain, through);
-    std::vector<ReferenceArticle> want = reference_scan(kPlain);
     if (want.empty()) return 0;
-    const std::string records = scanned(source);
-    const bool partly = log_partly_indexed;
-    FUZZ_CHECK(records == scanned(LogSource(kPlain)), "other records than the plain text's");
+    LogSource plain(kPlain);
+    FUZZ_CHECK(records == scanned(plain), "other records than the plain text's");
     FUZZ_CHECK(partly == (log_partly_indexed || source.cut()), "partly indexed " + std::to_string(partly));
     FUZZ_CHECK(records.size() == want.size() * ArticleRecord::kSize, std::to_string(want.size()) + " articles");
     for (size_t i = 0; i < want.size(); ++i) {

@@ -1,19 +1,29 @@
 // LogSource gives the phases a log they can read by offset, as often as they
 // like: the scanner once, the article list and the pager again at every entry. A
 // regular file is read where it lies, opened by its name at every entry. Anything
-// else (a pipe, a FIFO, a device) and a gzip-compressed log, file or stream, is
-// copied once into a private temporary file, unlinked as soon as it is made so
-// that nothing is left behind whatever ends the program. A copy, and a log named
-// by a descriptor of this process ("/dev/stdin"), have no name to open: they are
-// held open for the whole run, and the phases read them through descriptors of
-// their own. The user's log is only ever read.
+// else (a pipe, a FIFO, a device) and a packed log (packed_log.h), file or
+// stream, is copied once into a private temporary file, unlinked as soon as it
+// is made so that nothing is left behind whatever ends the program. A copy, and
+// a log named by a descriptor of this process ("/dev/stdin"), have no name to
+// open: they are held open for the whole run, and the phases read them through
+// descriptors of their own. The user's log is only ever read.
+//
+// The copy is made by complete(), on the thread that checks the signals, and a
+// scan may follow it on other threads as it grows (wait_for_bytes).
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "index/packed_log.h"
+
 class File;
+class LogInput;
 
 // "ログファイルがみつかりません\n"
 inline constexpr std::string_view kLogNotFound =
@@ -22,35 +32,64 @@ inline constexpr std::string_view kLogNotFound =
 // The index addresses the first 2 GiB of a log; a copy stops there.
 inline constexpr int64_t kCopyLimit = int64_t{1} << 31;
 
+// The copy could not be made: thrown by complete(), once whatever else runs has
+// been stopped, end() ends the program with the message that says why.
+struct LogCopyFailed {
+  std::string directory;  // where the copy could not be written; empty: the packed log is broken
+  [[noreturn]] void end() const;
+};
+
 class LogSource {
  public:
-  // Ends the program through the fatal path when the log cannot be opened, when
-  // a compressed log is corrupt or cut short, or when the copy cannot be
-  // written. A terminating signal while a stream is awaited or copied ends it
-  // too (EndRequest). "/dev/stdin" and "/dev/fd/N" (or "/proc/self/fd/N") name
-  // the descriptor this process already has, which is read itself: reopening
-  // it through /proc fails for a pipe of another user's, and without /proc. A
-  // terminal is no log: it is where the keys come from. `limit` is for the
-  // tests.
+  // Opens the log and tells how it is to be read. Ends the program through the
+  // fatal path when the log cannot be opened, or a copy of it cannot be begun.
+  // "/dev/stdin" and "/dev/fd/N" (or "/proc/self/fd/N") name the descriptor
+  // this process already has, which is read itself: reopening it through /proc
+  // fails for a pipe of another user's, and without /proc. A terminal is no log:
+  // it is where the keys come from. `limit` is for the tests.
   explicit LogSource(const std::string& path, int64_t limit = kCopyLimit);
   ~LogSource();
   LogSource(const LogSource&) = delete;
   LogSource& operator=(const LogSource&) = delete;
 
+  // Makes the copy, where there is one to make, to its end; returns at once
+  // where there is none or it is made. Throws LogCopyFailed when the packed log
+  // is corrupt or cut short or the copy cannot be written, and EndRequest on a
+  // terminating signal while a stream is awaited or copied.
+  void complete();
+  // complete() has a copy to make.
+  bool grows() const { return input_ != nullptr; }
+  // For a scan that follows the copy while another thread makes it: the bytes at
+  // hand, once there are at least `want` or the copy is whole (or has failed),
+  // or `cancel` is set; waits for that.
+  int64_t wait_for_bytes(int64_t want, const std::atomic<bool>& cancel) const;
+  bool whole() const;
+
   // Opens `file` in text mode on the log (or its copy), on a descriptor of its
   // own, from the first byte; false when that cannot be done (the log's name
   // leads nowhere now, or the system gives no more descriptors).
   bool open(File& file) const;
-  // The bytes the phases read: the file's length, or the copy's.
+  // The bytes the phases read: the file's length, or the copy's so far.
   int64_t size() const;
-  // The log was copied (a stream, or compressed).
+  // The log is copied (a stream, or packed).
   bool copied() const { return copied_; }
   // The copy stopped at the limit: the log goes on beyond what can be indexed.
   bool cut() const { return cut_; }
 
  private:
+  void publish(int64_t bytes, bool whole);
+
   std::string path_;  // empty where the log is held open
   int fd_ = -1;
   bool copied_ = false;
   bool cut_ = false;
+  int64_t limit_;
+  std::string copy_directory_;
+  Packing packing_ = Packing::none;
+  std::unique_ptr<LogInput> input_;  // until the copy is made
+
+  mutable std::mutex growth_mutex_;
+  mutable std::condition_variable grown_;
+  int64_t at_hand_ = 0;
+  bool whole_ = true;
 };

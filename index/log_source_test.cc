@@ -98,6 +98,7 @@ TEST_F(LogSourceTest, ADescriptorNamedIsReadItself) {
   ::close(file);
   const std::string pipe = pipe_holding(log_text());
   LogSource source("/dev/fd/" + pipe.substr(pipe.rfind('/') + 1));
+  source.complete();
   EXPECT_TRUE(source.copied());
   EXPECT_EQ(read_source(source), log_text());
 }
@@ -150,6 +151,7 @@ TEST_F(LogSourceTest, StreamsAndCompressedLogsAreCopiedWhole) {
     if (c.stream) path = pipe_holding(c.bytes);
     else write_bytes(path, c.bytes);
     LogSource source(path);
+    source.complete();
     EXPECT_TRUE(source.copied());
     EXPECT_FALSE(source.cut());
     // Read twice, as the scanner and the article list do; and nothing named.
@@ -179,6 +181,7 @@ TEST_F(LogSourceTest, ACopyStopsAtTheLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     LogSource source(pipe_holding(c.bytes), c.limit);
+    source.complete();
     EXPECT_EQ(source.cut(), c.cut);
     EXPECT_EQ(read_source(source), plain.substr(0, static_cast<size_t>(c.limit)));
   }

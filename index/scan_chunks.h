@@ -11,7 +11,6 @@
 
 #include "index/scanned_articles.h"
 
-class File;
 class LogSource;
 
 struct ScanPlan {
@@ -24,8 +23,10 @@ struct ChunkedScan {
   bool partly = false;       // an article past the last one the index can hold
 };
 
-// `log` is the log, open in text mode, for the parts scanned on this thread;
-// each other thread opens `source` for itself. Signals are checked on this thread
-// only, after each article it records: a terminating one ends the scan on every
-// thread and goes on up as EndRequest.
-ChunkedScan scan_chunks(const LogSource& source, File& log, const ScanPlan& plan);
+// Each thread opens `source` for itself. Where the log is still to be copied,
+// this thread copies it (LogSource::complete) while the others scan what is
+// copied, and then scans along. Signals are checked on this thread only, as the
+// log is copied and after each article it records: a terminating one ends the
+// scan on every thread and goes on up as EndRequest; a copy that fails, as
+// LogCopyFailed.
+ChunkedScan scan_chunks(LogSource& source, const ScanPlan& plan);

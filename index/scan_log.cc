@@ -26,9 +26,7 @@ constexpr std::string_view kRestNotIndexed =
 
 }  // namespace
 
-ScannedArticles scan_log(const LogSource& source, const ScanPlan& plan) {
-  File log;
-  if (!source.open(log)) fatal_end(kLogNotFound);
+ScannedArticles scan_log(LogSource& source, const ScanPlan& plan) {
   // Created now, and filled by the grouping pass: where it fails, the records go
   // in here as they stand.
   File index;
@@ -36,8 +34,14 @@ ScannedArticles scan_log(const LogSource& source, const ScanPlan& plan) {
   index.close();
   console_write(kScanning);
 
-  ChunkedScan scan = scan_chunks(source, log, plan);
-  log.close();
+  ChunkedScan scan;
+  try {
+    scan = scan_chunks(source, plan);
+  } catch (const LogCopyFailed& failed) {
+    // Nothing is left of a log that could not be read.
+    remove_file(kArticleIndexFile);
+    failed.end();
+  }
   if (source.cut() || scan.partly) log_partly_indexed = true;
   if (log_partly_indexed) console_write(kRestNotIndexed);
   article_count = static_cast<uint16_t>(scan.articles.count);

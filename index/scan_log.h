@@ -24,8 +24,10 @@ extern bool log_partly_indexed;
 
 class LogSource;
 
-// Ends the program through the fatal path when the log cannot be opened, the
-// index file cannot be created, or no article is recorded. A log copied only up
-// to what the index addresses is partly indexed. `plan` is for the tests: how
-// the log is cut up among the cores.
-ScannedArticles scan_log(const LogSource& log, const ScanPlan& plan = {});
+// Makes the log's copy where it has one (LogSource::complete) while it scans it.
+// Ends the program through the fatal path when the log cannot be opened or
+// copied (the index file removed again), the index file cannot be created, or
+// no article is recorded. A log copied only up to what the index addresses is
+// partly indexed. `plan` is for the tests: how the log is cut up among the cores.
+ScannedArticles scan_log(LogSource& log, const ScanPlan& plan = {});
+inline ScannedArticles scan_log(LogSource&& log, const ScanPlan& plan = {}) { return scan_log(log, plan); }

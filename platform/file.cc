@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 128 * 1024;
 constexpr char kCr = '\r';
 constexpr char kEof = 0x1A;
 

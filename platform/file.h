@@ -16,6 +16,10 @@
 
 class File {
  public:
+  // The one buffer's size: no read takes in bytes further than this past the
+  // position it starts at.
+  static constexpr size_t kBufferSize = 128 * 1024;
+
   File() = default;
   ~File() { close(); }
   File(const File&) = delete;
