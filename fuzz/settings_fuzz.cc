@@ -3,7 +3,7 @@
 // only where a double-byte character ends. The value each line gives is worked
 // out here from the file format as written down for the user (lines of at most
 // 255 bytes, double quotes switching blanks on across lines, "#" comments, keys
-// in any case, the last line winning).
+// in any case, the last line winning; ambiguous and logcode words in any case).
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -24,6 +24,7 @@ struct Expected {
   int16_t vsize = 23;
   uint16_t thread = 0;
   Ambiguous ambiguous = Ambiguous::automatic;
+  LogCodeSetting logcode = LogCodeSetting::automatic;
 };
 
 std::string lower(std::string_view text) {
@@ -73,6 +74,14 @@ Expected expected_from(const std::string& path) {
                        : lower(value) == "wide" ? Ambiguous::wide
                                                 : Ambiguous::automatic;
     }
+    else if (key == "logcode") {
+      std::string code = lower(value);
+      want.logcode = code == "sjis"   ? LogCodeSetting::sjis
+                     : code == "euc"  ? LogCodeSetting::euc
+                     : code == "jis"  ? LogCodeSetting::jis
+                     : code == "utf8" ? LogCodeSetting::utf8
+                                      : LogCodeSetting::automatic;
+    }
     else want.texts[key] = value;
   }
   return want;
@@ -117,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(thread == want.thread, "thread " + std::to_string(thread));
   FUZZ_CHECK(record.ambiguous == want.ambiguous,
              "ambiguous " + std::to_string(static_cast<int>(record.ambiguous)));
+  FUZZ_CHECK(record.logcode == want.logcode, "logcode " + std::to_string(static_cast<int>(record.logcode)));
 
   // The command texts are built from the fields; they must stand up to any.
   settings = record;

@@ -82,6 +82,12 @@ void apply_setting(Settings& record, std::string_view key, std::string_view valu
     record.ambiguous = equals_ignoring_case(value, "narrow") ? Ambiguous::narrow
                        : equals_ignoring_case(value, "wide") ? Ambiguous::wide
                                                               : Ambiguous::automatic;
+  } else if (key == "logcode") {
+    record.logcode = equals_ignoring_case(value, "sjis")   ? LogCodeSetting::sjis
+                     : equals_ignoring_case(value, "euc")  ? LogCodeSetting::euc
+                     : equals_ignoring_case(value, "jis")  ? LogCodeSetting::jis
+                     : equals_ignoring_case(value, "utf8") ? LogCodeSetting::utf8
+                                                           : LogCodeSetting::automatic;
   }
 }
 

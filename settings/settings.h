@@ -10,6 +10,10 @@
 // as terminals set for CJK widths draw them.
 enum class Ambiguous : uint8_t { automatic, narrow, wide };
 
+// The Japanese code of the log: told from its bytes, or the one the user names,
+// for a log the telling gets wrong (one too short to tell, say).
+enum class LogCodeSetting : uint8_t { automatic, sjis, euc, jis, utf8 };
+
 // Each text holds at most its field's capacity less one byte (the capacities are
 // part of the settings format: editor 15, padfile and tempfile 128, quote 5, each
 // template 256); a longer value is cut at a character boundary. The braces let a
@@ -23,6 +27,8 @@ struct Settings {
   std::string rpl_fwd{}, rpl_in{}, rpl_back{};
   // "narrow" or "wide" in any case; any other value is "auto".
   Ambiguous ambiguous = Ambiguous::automatic;
+  // "sjis", "euc", "jis" or "utf8" in any case; any other value is "auto".
+  LogCodeSetting logcode = LogCodeSetting::automatic;
 
   bool operator==(const Settings&) const = default;
 };

@@ -29,6 +29,7 @@ void PrintTo(const Settings& s, std::ostream* os) {
   field("rpl_in", s.rpl_in);
   field("rpl_back", s.rpl_back);
   *os << "\n  ambiguous = " << static_cast<int>(s.ambiguous);
+  *os << "\n  logcode = " << static_cast<int>(s.logcode);
 }
 
 namespace {
@@ -184,6 +185,34 @@ TEST_F(SettingsTest, AmbiguousIsNarrowWideOrAuto) {
     SCOPED_TRACE(c.cfg);
     load(c.cfg);
     EXPECT_EQ(settings, Settings{.ambiguous = c.want});
+  }
+}
+
+TEST_F(SettingsTest, LogcodeIsACodeOrAuto) {
+  struct Case {
+    const char* cfg;
+    LogCodeSetting want;
+  } cases[] = {
+      {"", LogCodeSetting::automatic},
+      {"logcode = sjis\n", LogCodeSetting::sjis},
+      {"logcode = euc\n", LogCodeSetting::euc},
+      {"logcode = jis\n", LogCodeSetting::jis},
+      {"logcode = utf8\n", LogCodeSetting::utf8},
+      {"LogCode = EUC\r\n", LogCodeSetting::euc},
+      {"logcode = \"Utf8\"\n", LogCodeSetting::utf8},
+      {"logcode = u t f 8\n", LogCodeSetting::utf8},
+      {"logcode = auto\n", LogCodeSetting::automatic},
+      {"logcode = utf-8\n", LogCodeSetting::automatic},
+      {"logcode = euc-jp\n", LogCodeSetting::automatic},
+      {"logcode = shift_jis\n", LogCodeSetting::automatic},
+      {"logcode =\n", LogCodeSetting::automatic},
+      {"logcode = jis\nlogcode = nonsense\n", LogCodeSetting::automatic},
+      {"# logcode = jis\n", LogCodeSetting::automatic},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cfg);
+    load(c.cfg);
+    EXPECT_EQ(settings, Settings{.logcode = c.want});
   }
 }
 

@@ -1,0 +1,51 @@
+// The CP932 form of each Unicode character, as the C library's iconv gives it,
+// for turning UTF-8 logs into Shift-JIS at the speed of a table lookup. The
+// characters of CP932 itself come from a table made once, the first time one is
+// asked for, from iconv's own answers (each CP932 character to Unicode and back
+// to the one form iconv writes it in); any other character is asked of iconv
+// when it first comes, and the answer kept, so a log full of characters CP932
+// lacks costs one question for each character, not for each time it comes.
+#pragma once
+
+#include <iconv.h>
+
+#include <cstdint>
+#include <unordered_map>
+
+class Cp932Forms {
+ public:
+  // The form: a single byte b as b, a double-byte character as lead << 8 | trail.
+  static constexpr uint16_t kNone = 0xFFFF;  // no CP932 form
+  static bool is_double(uint16_t form) { return form >= 0x8000; }
+
+  Cp932Forms() = default;
+  ~Cp932Forms();
+  Cp932Forms(const Cp932Forms&) = delete;
+  Cp932Forms& operator=(const Cp932Forms&) = delete;
+
+  // For a code point above U+007F.
+  uint16_t form(char32_t cp) {
+    if (cp < 0x10000) {
+      uint16_t found = table_.forms[cp];
+      if (found != kUnknown) return found;
+    }
+    return ask(cp);
+  }
+
+  // Whether iconv knows CP932 at all; without it every character is kNone.
+  static bool ready() { return shared_table().made; }
+
+ private:
+  static constexpr uint16_t kUnknown = 0;  // not a character CP932 gives back
+  struct Table {
+    uint16_t forms[0x10000] = {};  // by code point below U+10000
+    bool made = false;
+  };
+  static const Table& shared_table();
+
+  uint16_t ask(char32_t cp);
+
+  const Table& table_ = shared_table();
+  std::unordered_map<char32_t, uint16_t> asked_;
+  iconv_t to_cp932_ = reinterpret_cast<iconv_t>(-1);  // opened at the first question
+};
