@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "index/log_conversion.h"
 #include "index/log_input.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
@@ -79,6 +80,20 @@ bool append(int fd, int64_t& written, int64_t limit, const unsigned char* bytes,
   return room;
 }
 
+// The code of a regular file: its first lines told here, which settles a
+// Shift-JIS log at once, and the rest, where they do not, on every core.
+LogCode code_of_file(int fd, int64_t size) {
+  constexpr size_t kFirst = 64 << 10;
+  char first[kFirst];
+  ssize_t got = ::pread(fd, first, sizeof first, 0);
+  std::string_view lines(first, got > 0 ? static_cast<size_t>(got) : 0);
+  // The parts told apart must meet right after a line feed.
+  lines = lines.substr(0, lines.rfind('\n') + 1);
+  LogCodeGuess guess;
+  guess.feed(lines);
+  return tell_log_code(fd, static_cast<int64_t>(lines.size()), size, guess);
+}
+
 }  // namespace
 
 void LogCopyFailed::end() const {
@@ -88,7 +103,8 @@ void LogCopyFailed::end() const {
   fatal_end(kCopyFailedAfter);
 }
 
-LogSource::LogSource(const std::string& path, int64_t limit) : limit_(limit) {
+LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64_t limit)
+    : limit_(limit), code_(code) {
   auto in = std::make_unique<LogInput>(open_log(path));
   if (in->fd() < 0) fatal_end(kLogNotFound);
   struct stat st {};
@@ -98,84 +114,158 @@ LogSource::LogSource(const std::string& path, int64_t limit) : limit_(limit) {
     ssize_t got = ::pread(in->fd(), mark, sizeof mark, 0);
     packing_ = packing_of(std::string_view(mark, got > 0 ? static_cast<size_t>(got) : 0));
     if (packing_ == Packing::none) {
-      if (named_descriptor(path) >= 0) fd_ = in->release();
-      else path_ = path;
-      at_hand_ = size();
+      if (!code_) code_ = code_of_file(in->fd(), st.st_size);
+      if (code_ == LogCode::sjis) {
+        if (named_descriptor(path) >= 0) fd_ = in->release();
+        else path_ = path;
+        at_hand_ = size();
+        return;
+      }
+      convert_from_ = in->release();
+      convert_size_ = st.st_size;
+      work_ = Work::convert;
+      begin_copy();
       return;
     }
+    // Read from its start, whatever a descriptor it was named by had read of it.
+    ::lseek(in->fd(), 0, SEEK_SET);
   } else {
     in->fill(kPackingMarkBytes);
     packing_ = packing_of(std::string_view(reinterpret_cast<const char*>(in->at()), in->left()));
   }
+  input_ = std::move(in);
+  work_ = Work::copy;
+  begin_copy();
+}
+
+LogSource::~LogSource() {
+  if (fd_ >= 0) ::close(fd_);
+  if (convert_from_ >= 0) ::close(convert_from_);
+}
+
+void LogSource::begin_copy() {
   const char* tmpdir = std::getenv("TMPDIR");
   copy_directory_ = tmpdir && *tmpdir ? tmpdir : "/tmp";
   fd_ = make_copy(copy_directory_);
   if (fd_ < 0) LogCopyFailed{copy_directory_}.end();
   copied_ = true;
   whole_ = false;
-  input_ = std::move(in);
-}
-
-LogSource::~LogSource() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void LogSource::complete() {
-  if (!input_) return;
+  if (work_ == Work::none) return;
+  Work work = work_;
+  work_ = Work::none;
   // A file-size limit met while copying must fail the write, not kill the program.
   FileLimitScope limit_fails_writes;
+  try {
+    if (work == Work::copy) {
+      copy();
+    } else {
+      convert(convert_from_, convert_size_);
+      ::close(convert_from_);
+      convert_from_ = -1;
+    }
+  } catch (const PackedLogBroken&) {
+    input_.reset();
+    publish(0, true);
+    throw LogCopyFailed{};
+  } catch (...) {
+    input_.reset();
+    publish(0, true);
+    throw;
+  }
+}
+
+// The stream as it comes, its code told on the way where it is not known: as
+// soon as it can only be Shift-JIS, the copy is the log the phases read, and
+// grows for them.
+void LogSource::copy() {
+  LogCodeGuess guess;
+  bool telling = !code_;
+  bool final = code_ == LogCode::sjis;
   int64_t written = 0;
   auto piece = [&](const unsigned char* bytes, size_t n) {
-    bool room = append(fd_, written, limit_, bytes, n, copy_directory_);
-    publish(written, false);
+    if (telling) {
+      guess.feed(std::string_view(reinterpret_cast<const char*>(bytes), n));
+      if (guess.settled()) {
+        telling = false;
+        final = true;
+        code_ = LogCode::sjis;
+      }
+    }
+    int64_t limit = final ? limit_ : 2 * limit_;
+    bool room = written < limit && append(fd_, written, limit, bytes, n, copy_directory_);
+    if (final) publish(std::min(written, limit_), false);
     // A piece of input may give a thousand times its size of output: a signal
     // is acted on after each piece of that.
     console_check_signals();
     return room;
   };
-  try {
-    if (packing_ == Packing::none) {
-      for (;;) {
-        if (input_->left() == 0 && !input_->fill(1)) break;
-        size_t n = input_->left();
-        input_->take(n);
-        if (!piece(input_->at() - n, n)) {
-          cut_ = true;
-          break;
-        }
+  if (packing_ == Packing::none) {
+    for (;;) {
+      if (input_->left() == 0 && !input_->fill(1)) break;
+      const unsigned char* bytes = input_->at();
+      size_t n = input_->left();
+      input_->take(n);
+      if (!piece(bytes, n)) {
+        cut_ = true;
+        break;
       }
-    } else {
-      cut_ = unpack(packing_, *input_, piece);
     }
-  } catch (const PackedLogBroken&) {
-    input_.reset();
-    publish(written, true);
-    throw LogCopyFailed{};
-  } catch (...) {
-    input_.reset();
-    publish(written, true);
-    throw;
+  } else {
+    cut_ = unpack(packing_, *input_, piece);
   }
   input_.reset();
-  publish(written, true);
+  if (!code_) code_ = guess.code();
+  if (code_ == LogCode::sjis) {
+    if (written > limit_) {
+      if (::ftruncate(fd_, limit_) != 0) throw LogCopyFailed{copy_directory_};
+      written = limit_;
+      cut_ = true;
+    }
+    publish(written, true);
+    return;
+  }
+  // The copy holds another code: it is converted into the copy the phases read.
+  int raw = fd_;
+  fd_ = -1;
+  struct Closing {
+    int fd;
+    ~Closing() { ::close(fd); }
+  } closing{raw};
+  begin_copy();
+  convert(raw, written);
+}
+
+void LogSource::convert(int from, int64_t size) {
+  Conversion conversion = convert_log(from, size, *code_, fd_, limit_);
+  if (conversion.write_failed) throw LogCopyFailed{copy_directory_};
+  cut_ = cut_ || conversion.cut;
+  publish(conversion.written, true);
 }
 
 void LogSource::publish(int64_t bytes, bool whole) {
-  {
-    std::lock_guard<std::mutex> lock(growth_mutex_);
-    at_hand_ = bytes;
-    whole_ = whole;
+  std::lock_guard<std::mutex> lock(growth_mutex_);
+  at_hand_ = bytes;
+  whole_ = whole;
+  for (Waiter* waiter : waiters_) {
+    if (whole || bytes >= waiter->want) waiter->woken.notify_one();
   }
-  grown_.notify_all();
 }
 
 int64_t LogSource::wait_for_bytes(int64_t want, const std::atomic<bool>& cancel) const {
   std::unique_lock<std::mutex> lock(growth_mutex_);
-  // The wait is cut short now and then to see whether the scan was cancelled.
-  while (at_hand_ < want && !whole_ && !cancel.load(std::memory_order_relaxed)) {
-    grown_.wait_for(lock, std::chrono::milliseconds(10));
-  }
+  Waiter me{want, {}};
+  waiters_.push_back(&me);
+  while (at_hand_ < want && !whole_ && !cancel.load(std::memory_order_relaxed)) me.woken.wait(lock);
+  waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
   return at_hand_;
+}
+
+void LogSource::wake() const {
+  std::lock_guard<std::mutex> lock(growth_mutex_);
+  for (Waiter* waiter : waiters_) waiter->woken.notify_one();
 }
 
 bool LogSource::whole() const {

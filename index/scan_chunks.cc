@@ -118,7 +118,10 @@ class ChunkScan {
     }
   }
 
-  void cancel() { cancel_.store(true); }
+  void cancel() {
+    cancel_.store(true);
+    source_.wake();
+  }
 
   // The chunks joined in log order, each scanned again where the one before did
   // not end at its beginning.

@@ -394,7 +394,7 @@ TEST(ScanLog, ALogCutShortIsPartlyIndexed) {
     ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(ends[1]);
     {
-      LogSource source("/dev/fd/" + std::to_string(ends[0]), static_cast<int64_t>(log.size()));
+      LogSource source("/dev/fd/" + std::to_string(ends[0]), std::nullopt, static_cast<int64_t>(log.size()));
       scan_log(source);
     }
     close(ends[0]);
