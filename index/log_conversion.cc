@@ -45,8 +45,10 @@ std::vector<int64_t> line_chunks(int fd, int64_t from, int64_t size, int64_t chu
   auto buffer = std::make_unique<char[]>(kPiece);
   for (int64_t at = from + chunk_bytes; at < size;) {
     int64_t line_end = -1;
-    for (int64_t look = at - 1; look < size && line_end < 0;) {
-      size_t got = read_at(fd, look, buffer.get(), static_cast<size_t>(std::min<int64_t>(kPiece, size - look)));
+    // The line feed is usually near: a little is read first, more as it is not.
+    size_t step = 4096;
+    for (int64_t look = at - 1; look < size && line_end < 0; step = std::min(2 * step, kPiece)) {
+      size_t got = read_at(fd, look, buffer.get(), static_cast<size_t>(std::min<int64_t>(step, size - look)));
       if (got == 0) break;
       const void* hit = std::memchr(buffer.get(), '\n', got);
       if (hit) line_end = look + (static_cast<const char*>(hit) - buffer.get());
@@ -95,17 +97,23 @@ class OrderedCopy {
   OrderedCopy(int to, int64_t limit, std::atomic<bool>& stop) : to_(to), limit_(limit), stop_(stop) {}
 
   // Waits for chunk k's turn (checking the signals on the thread that can take
-  // them); false when the conversion stopped meanwhile.
+  // them); false when the conversion stopped meanwhile. Each chunk waits on a
+  // wake of its own: waking every waiter at every turn cost more than the work.
   bool await(size_t k, bool here) {
     std::unique_lock<std::mutex> lock(mutex_);
+    Waiter me{k, {}};
+    waiters_.push_back(&me);
     while (turn_ != k && !stop_.load(std::memory_order_relaxed)) {
-      next_turn_.wait_for(lock, std::chrono::milliseconds(10));
       if (here) {
+        me.woken.wait_for(lock, std::chrono::milliseconds(10));
         lock.unlock();
         console_check_signals();
         lock.lock();
+      } else {
+        me.woken.wait_for(lock, std::chrono::milliseconds(100));
       }
     }
+    waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
     return turn_ == k;
   }
 
@@ -132,11 +140,11 @@ class OrderedCopy {
   }
 
   void pass_turn() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ++turn_;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++turn_;
+    for (Waiter* waiter : waiters_) {
+      if (waiter->chunk == turn_) waiter->woken.notify_one();
     }
-    next_turn_.notify_all();
   }
 
   Conversion result() const { return {written_, cut_, failed_}; }
@@ -145,8 +153,12 @@ class OrderedCopy {
   const int to_;
   const int64_t limit_;
   std::atomic<bool>& stop_;
+  struct Waiter {
+    size_t chunk;
+    std::condition_variable woken;
+  };
   std::mutex mutex_;
-  std::condition_variable next_turn_;
+  std::vector<Waiter*> waiters_;
   size_t turn_ = 0;
   // Touched only by the chunk whose turn it is.
   int64_t written_ = 0;

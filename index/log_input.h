@@ -7,7 +7,7 @@
 
 class LogInput {
  public:
-  static constexpr size_t kBuffer = size_t{256} << 10;
+  static constexpr size_t kBuffer = size_t{128} << 10;
 
   // Reads `fd`, which the input then owns.
   explicit LogInput(int fd) : fd_(fd) {}

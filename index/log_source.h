@@ -70,8 +70,9 @@ class LogSource {
   // is corrupt or cut short or the copy cannot be written, and EndRequest on a
   // terminating signal while a stream is awaited or copied.
   void complete();
-  // complete() has a copy to make.
-  bool grows() const { return work_ != Work::none; }
+  // complete() has a copy to make that a scan may follow as it grows; a log
+  // converted from a file of its own is whole before it can be read.
+  bool grows() const { return work_ == Work::copy; }
   // For a scan that follows the copy while another thread makes it: the bytes at
   // hand, once there are at least `want` or the copy is whole (or has failed),
   // or `cancel` is set; waits for that.

@@ -7,6 +7,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr size_t kPiece = size_t{256} << 10;
+constexpr size_t kPiece = kUnpackedPiece;
 
 // Unsigned int counts for the libraries that take them.
 unsigned int some(size_t n) { return n > UINT_MAX ? UINT_MAX : static_cast<unsigned int>(n); }
@@ -48,7 +49,7 @@ bool is_lzma_header(std::string_view first) {
   return length == UINT64_MAX || length <= (uint64_t{1} << 38);
 }
 
-bool unpack_gzip(LogInput& in, const UnpackedPiece& piece, unsigned char* out) {
+bool unpack_gzip(LogInput& in, UnpackedPieces& pieces) {
   z_stream zs{};
   // 15 + 16: a gzip member, its check sum and length tested at its end.
   if (inflateInit2(&zs, 15 + 16) != Z_OK) throw PackedLogBroken{};
@@ -60,11 +61,11 @@ bool unpack_gzip(LogInput& in, const UnpackedPiece& piece, unsigned char* out) {
     if (in.left() == 0) in.fill(1);
     zs.next_in = const_cast<unsigned char*>(in.at());
     zs.avail_in = some(in.left());
-    zs.next_out = out;
+    zs.next_out = pieces.room();
     zs.avail_out = kPiece;
     int result = inflate(&zs, Z_NO_FLUSH);
     in.take(in.left() - zs.avail_in);
-    if (!piece(out, kPiece - zs.avail_out)) return true;
+    if (!pieces.filled(kPiece - zs.avail_out)) return true;
     if (result == Z_STREAM_END) {
       // Another member, or bytes after the last that gzip leaves alone too.
       if (!in.fill(2) || std::memcmp(in.at(), "\x1F\x8B", 2) != 0) return false;
@@ -77,7 +78,7 @@ bool unpack_gzip(LogInput& in, const UnpackedPiece& piece, unsigned char* out) {
   }
 }
 
-bool unpack_bzip2(LogInput& in, const UnpackedPiece& piece, unsigned char* out) {
+bool unpack_bzip2(LogInput& in, UnpackedPieces& pieces) {
   bz_stream bz{};
   if (BZ2_bzDecompressInit(&bz, 0, 0) != BZ_OK) throw PackedLogBroken{};
   struct End {
@@ -88,11 +89,11 @@ bool unpack_bzip2(LogInput& in, const UnpackedPiece& piece, unsigned char* out) 
     if (in.left() == 0) in.fill(1);
     bz.next_in = reinterpret_cast<char*>(const_cast<unsigned char*>(in.at()));
     bz.avail_in = some(in.left());
-    bz.next_out = reinterpret_cast<char*>(out);
+    bz.next_out = reinterpret_cast<char*>(pieces.room());
     bz.avail_out = kPiece;
     int result = BZ2_bzDecompress(&bz);
     in.take(in.left() - bz.avail_in);
-    if (!piece(out, kPiece - bz.avail_out)) return true;
+    if (!pieces.filled(kPiece - bz.avail_out)) return true;
     if (result == BZ_STREAM_END) {
       // Another stream, or bytes after the last that bzip2 leaves alone too.
       if (!in.fill(3) || std::memcmp(in.at(), "BZh", 3) != 0) return false;
@@ -108,7 +109,7 @@ bool unpack_bzip2(LogInput& in, const UnpackedPiece& piece, unsigned char* out) 
 
 // xz streams one after another (and their padding), or one lzma stream with
 // nothing after it, as xz reads them.
-bool unpack_xz(LogInput& in, const UnpackedPiece& piece, unsigned char* out) {
+bool unpack_xz(LogInput& in, UnpackedPieces& pieces) {
   lzma_stream xz = LZMA_STREAM_INIT;
   if (lzma_auto_decoder(&xz, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) throw PackedLogBroken{};
   struct End {
@@ -119,18 +120,18 @@ bool unpack_xz(LogInput& in, const UnpackedPiece& piece, unsigned char* out) {
     if (in.left() == 0) in.fill(1);
     xz.next_in = in.at();
     xz.avail_in = in.left();
-    xz.next_out = out;
+    xz.next_out = pieces.room();
     xz.avail_out = kPiece;
     lzma_ret result = lzma_code(&xz, in.left() == 0 && in.ended() ? LZMA_FINISH : LZMA_RUN);
     in.take(in.left() - xz.avail_in);
-    if (!piece(out, kPiece - xz.avail_out)) return true;
+    if (!pieces.filled(kPiece - xz.avail_out)) return true;
     if (result == LZMA_STREAM_END) return false;
     if (result != LZMA_OK) throw PackedLogBroken{};
   }
 }
 
 // Frames one after another, skippable ones among them, as zstd reads them.
-bool unpack_zstd(LogInput& in, const UnpackedPiece& piece, unsigned char* out) {
+bool unpack_zstd(LogInput& in, UnpackedPieces& pieces) {
   std::unique_ptr<ZSTD_DStream, size_t (*)(ZSTD_DStream*)> zstd(ZSTD_createDStream(), ZSTD_freeDStream);
   if (!zstd) throw PackedLogBroken{};
   size_t result = 1;  // 0: a frame ends here, and all its output is out
@@ -139,11 +140,11 @@ bool unpack_zstd(LogInput& in, const UnpackedPiece& piece, unsigned char* out) {
     bool last = in.left() == 0 && in.ended();
     if (last && result == 0) return false;
     ZSTD_inBuffer from{in.at(), in.left(), 0};
-    ZSTD_outBuffer to{out, kPiece, 0};
+    ZSTD_outBuffer to{pieces.room(), kPiece, 0};
     result = ZSTD_decompressStream(zstd.get(), &to, &from);
     if (ZSTD_isError(result)) throw PackedLogBroken{};
     in.take(from.pos);
-    if (!piece(out, to.pos)) return true;
+    if (!pieces.filled(to.pos)) return true;
     // All the input in, and no more output from it: the frame was cut short.
     if (last && result != 0 && to.pos == 0) throw PackedLogBroken{};
   }
@@ -171,7 +172,7 @@ la_ssize_t read_for_archive(archive*, void* data, const void** buffer) {
   return static_cast<la_ssize_t>(n);
 }
 
-bool unpack_compress(LogInput& in, const UnpackedPiece& piece) {
+bool unpack_compress(LogInput& in, UnpackedPieces& pieces) {
   std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
   // ARCHIVE_WARN would mean an outside program does the work: never that.
   if (!reader || archive_read_support_filter_compress(reader.get()) != ARCHIVE_OK ||
@@ -203,7 +204,13 @@ bool unpack_compress(LogInput& in, const UnpackedPiece& piece) {
       return false;
     }
     check(result);
-    if (!piece(static_cast<const unsigned char*>(bytes), n)) return true;
+    // libarchive keeps its own buffers: the bytes are copied into the pieces.
+    for (size_t at = 0; at < n;) {
+      size_t some = std::min(n - at, kPiece);
+      std::memcpy(pieces.room(), static_cast<const unsigned char*>(bytes) + at, some);
+      if (!pieces.filled(some)) return true;
+      at += some;
+    }
   }
 }
 
@@ -229,16 +236,14 @@ Packing packing_of(std::string_view first) {
   return Packing::none;
 }
 
-bool unpack(Packing packing, LogInput& in, const UnpackedPiece& piece) {
-  std::unique_ptr<unsigned char[]> out;
-  if (packing != Packing::compress) out = std::make_unique<unsigned char[]>(kPiece);
+bool unpack(Packing packing, LogInput& in, UnpackedPieces& out) {
   switch (packing) {
-    case Packing::gzip: return unpack_gzip(in, piece, out.get());
-    case Packing::bzip2: return unpack_bzip2(in, piece, out.get());
+    case Packing::gzip: return unpack_gzip(in, out);
+    case Packing::bzip2: return unpack_bzip2(in, out);
     case Packing::xz:
-    case Packing::lzma: return unpack_xz(in, piece, out.get());
-    case Packing::zstd: return unpack_zstd(in, piece, out.get());
-    case Packing::compress: return unpack_compress(in, piece);
+    case Packing::lzma: return unpack_xz(in, out);
+    case Packing::zstd: return unpack_zstd(in, out);
+    case Packing::compress: return unpack_compress(in, out);
     case Packing::none: break;
   }
   throw PackedLogBroken{};

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string_view>
 
 class LogInput;
@@ -28,10 +27,20 @@ inline constexpr std::string_view kPackedLogBroken =
 // A packed log that is corrupt or cut short, thrown by unpack.
 struct PackedLogBroken {};
 
-// Takes one piece of the unpacked log; false when no more is wanted.
-using UnpackedPiece = std::function<bool(const unsigned char* bytes, size_t n)>;
+// Where the unpacked log goes, a piece at a time: unpack fills the room it is
+// given, kUnpackedPiece bytes, and hands the bytes it put there over, so that
+// the pieces need not be copied again on their way.
+inline constexpr size_t kUnpackedPiece = size_t{256} << 10;
+class UnpackedPieces {
+ public:
+  virtual unsigned char* room() = 0;
+  // The room's first `n` bytes are the next piece; false when no more is wanted.
+  virtual bool filled(size_t n) = 0;
 
-// Unpacks `in` from its start (its mark at hand) to its end, handing each piece
-// of output to `piece` as it comes, 256 KiB at most, until `piece` wants no
-// more; gives whether it stopped so. Throws PackedLogBroken.
-bool unpack(Packing packing, LogInput& in, const UnpackedPiece& piece);
+ protected:
+  ~UnpackedPieces() = default;
+};
+
+// Unpacks `in` from its start (its mark at hand) to its end, piece by piece,
+// until `out` wants no more; gives whether it stopped so. Throws PackedLogBroken.
+bool unpack(Packing packing, LogInput& in, UnpackedPieces& out);

@@ -37,16 +37,25 @@ Unpacked unpacked(const std::string& packed, size_t wanted = std::string::npos) 
   LogInput in(::open("packed", O_RDONLY | O_CLOEXEC));
   in.fill(kPackingMarkBytes);
   Packing packing = packing_of(std::string_view(reinterpret_cast<const char*>(in.at()), in.left()));
+  struct Pieces : UnpackedPieces {
+    std::string room_ = std::string(kUnpackedPiece, '\0');
+    std::string bytes;
+    size_t wanted;
+    unsigned char* room() override { return reinterpret_cast<unsigned char*>(room_.data()); }
+    bool filled(size_t n) override {
+      EXPECT_LE(n, kUnpackedPiece);
+      bytes.append(room_, 0, n);
+      return bytes.size() < wanted;
+    }
+  } pieces;
+  pieces.wanted = wanted;
   Unpacked out;
   try {
-    out.stopped = unpack(packing, in, [&](const unsigned char* bytes, size_t n) {
-      EXPECT_LE(n, size_t{256} << 10);
-      out.bytes.append(reinterpret_cast<const char*>(bytes), n);
-      return out.bytes.size() < wanted;
-    });
+    out.stopped = unpack(packing, in, pieces);
   } catch (const PackedLogBroken&) {
     out.broken = true;
   }
+  out.bytes = pieces.bytes;
   return out;
 }
 

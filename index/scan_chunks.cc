@@ -26,6 +26,9 @@ namespace {
 // enough that the cores share the work evenly.
 constexpr int64_t kChunkBytes = int64_t{1} << 20;
 constexpr std::string_view kLineOfBodyEnd = "\n=== ";
+// While the log is copied, the copy is slower to make than to scan: a few threads
+// keep up with it, and more would cost memory and wake for nothing.
+constexpr unsigned kThreadsWhileCopied = 4;
 // No article but the last takes fewer bytes than "=== <\n---\n".
 constexpr int64_t kSmallestArticle = 10;
 // How far past the place a chunk's scan ends it may have read: its file's buffer,
@@ -274,6 +277,7 @@ ChunkedScan scan_chunks(LogSource& source, const ScanPlan& plan) {
   unsigned threads = plan.threads > 0 ? plan.threads : usable_cpus();
   // A copy is scanned by the other threads while this one makes it.
   bool growing = source.grows() && threads > 1;
+  if (growing) threads = std::min(threads, kThreadsWhileCopied);
   if (!growing) source.complete();
   ChunkScan scan(source, growing, threads > 1 ? chunk_bytes : kNoLimit, threads);
   if (!growing && !scan.open_here()) fatal_end(kLogNotFound);
