@@ -31,14 +31,18 @@ test:
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # Its own Release build, so that the figures are never of a debug build; the logs
-# stay in $(BENCH_BUILD)/bench-data for the next run.
+# stay in $(BENCH_BUILD)/bench-data for the next run. The packing tools pack the
+# main log and are timed beside zeb; BENCH_REFERENCE names another build of zeb
+# to run beside this one.
 BENCH_BUILD ?= build-release
+BENCH_PACKAGES = $(BUILD_PACKAGES) bzip2 xz-utils zstd
+BENCH_REFERENCE ?=
 
 bench:
-	@tools/install-deps $(BUILD_PACKAGES)
+	@tools/install-deps $(BENCH_PACKAGES)
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zeb_bench
-	$(BENCH_BUILD)/bench/zeb_bench $(BENCH_BUILD)/bench-data
+	$(BENCH_BUILD)/bench/zeb_bench $(if $(BENCH_REFERENCE),--reference $(BENCH_REFERENCE)) $(BENCH_BUILD)/bench-data
 
 # Every fuzz target for FUZZ_SECONDS each, on its corpus, in the sanitizer build.
 FUZZ_SECONDS ?= 300
