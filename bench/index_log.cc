@@ -1,5 +1,6 @@
 // index_log runs zeb's two indexing phases on a log, and nothing else, so that
-// the benchmark can time them as a whole process beside grep and wc:
+// the benchmark can time them as a whole process beside grep and wc; a log that
+// is packed, streamed or in another code is copied and converted as zeb does it:
 //
 //   index_log LOG
 //
