@@ -145,19 +145,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string log = fuzz_log_text(std::string_view(reinterpret_cast<const char*>(data), size));
+  // A log that begins as a packed one would is read as one, by design; the
+  // scanner is held to the bytes as they are, read as Shift-JIS.
+  if (packing_of(log) != Packing::none) return 0;
   write_bytes(kLog, log);
   std::vector<ReferenceArticle> want = reference_scan(kLog);
   // With no article the scanner ends the program, by design: nothing to check.
   if (want.empty()) return 0;
 
-  ScannedArticles articles = scan_log(LogSource(kLog));
+  ScannedArticles articles = scan_log(LogSource(kLog, LogCode::sjis));
   std::string index = record_bytes(articles);
   check_records(index, want, log.size());
   // Cut into chunks of a few bytes to a few hundred, scanned on three threads and
   // joined: the same records, the cuts landing in header blocks, long lines and
   // every other place the input puts them.
   ScanPlan plan{1 + 4 * static_cast<int64_t>(data[size - 1]), 3};
-  FUZZ_CHECK(record_bytes(scan_log(LogSource(kLog), plan)) == index,
+  FUZZ_CHECK(record_bytes(scan_log(LogSource(kLog, LogCode::sjis), plan)) == index,
              "chunks of " + std::to_string(plan.chunk_bytes) + " bytes give other records");
   group_articles(articles);
   check_grouping(index);

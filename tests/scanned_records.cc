@@ -17,5 +17,5 @@ std::string record_bytes(const ScannedArticles& articles) {
 }
 
 std::vector<ArticleRecord> scanned_records(const std::string& log_path, const ScanPlan& plan) {
-  return decode_records(scan_log(LogSource(log_path), plan));
+  return decode_records(scan_log(LogSource(log_path, LogCode::sjis), plan));
 }
