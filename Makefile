@@ -8,9 +8,10 @@ BUILD ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES = g++ cmake make pkg-config zlib1g-dev
-# clang and libclang-rt-dev follow the release's default clang, whichever its version.
-TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev clang libclang-rt-dev groff-base
+BUILD_PACKAGES = g++ cmake make pkg-config zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libarchive-dev
+# clang and libclang-rt-dev follow the release's default clang, whichever its version;
+# the packing tools make the packed logs the tests read.
+TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev clang libclang-rt-dev groff-base bzip2 xz-utils zstd ncompress
 # The second build of the tests: clang with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the fuzz targets, each fuzzed for a few seconds as a test of its own.
 SANITIZE_BUILD ?= build-sanitize
@@ -33,14 +34,18 @@ test:
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # Its own Release build, so that the figures are never of a debug build; the logs
-# stay in $(BENCH_BUILD)/bench-data for the next run.
+# stay in $(BENCH_BUILD)/bench-data for the next run. The packing tools pack the
+# main log and are timed beside zeb; BENCH_REFERENCE names another build of zeb
+# to run beside this one.
 BENCH_BUILD ?= build-release
+BENCH_PACKAGES = $(BUILD_PACKAGES) bzip2 xz-utils zstd
+BENCH_REFERENCE ?=
 
 bench:
-	@tools/install-deps $(BUILD_PACKAGES)
+	@tools/install-deps $(BENCH_PACKAGES)
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zeb_bench
-	$(BENCH_BUILD)/bench/zeb_bench $(BENCH_BUILD)/bench-data
+	$(BENCH_BUILD)/bench/zeb_bench $(if $(BENCH_REFERENCE),--reference $(BENCH_REFERENCE)) $(BENCH_BUILD)/bench-data
 
 # Every fuzz target for FUZZ_SECONDS each, on its corpus, in the sanitizer build.
 FUZZ_SECONDS ?= 300

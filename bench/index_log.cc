@@ -1,5 +1,6 @@
 // index_log runs zeb's two indexing phases on a log, and nothing else, so that
-// the benchmark can time them as a whole process beside grep and wc:
+// the benchmark can time them as a whole process beside grep and wc; a log that
+// is packed, streamed or in another code is copied and converted as zeb does it:
 //
 //   index_log LOG
 //
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "index/group_articles.h"
+#include "index/log_source.h"
 #include "index/scan_log.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
   console_init();
   int status = 0;
   try {
-    group_articles(scan_log(argv[1]));
+    group_articles(scan_log(LogSource(argv[1])));
   } catch (const EndRequest& end) {
     // Ctrl-C in the middle of a run: leave no index file behind, as zeb would not.
     status = end.status;

@@ -5,12 +5,14 @@
 // makes two draws, since C++ leaves the order of the operands of + (and of a
 // call's arguments) to the compiler.
 //
-//   make_log --articles N --groups G [--bytes B] [--seed S] [--lf] OUT
+//   make_log --articles N --groups G [--bytes B] [--seed S] [--lf] [--long-lines] OUT
 //
 // N counts the articles a reader records: separator lines whose header block ends
 // at a "---" line without a cancel marker. Cancelled articles and the non-article
 // "=== <" lines come on top of N. B (with an optional k, M or G suffix) sets the
-// mean body length so that the file comes out at about B bytes.
+// mean body length so that the file comes out at about B bytes. --long-lines
+// writes Japanese as it is often written, in long unwrapped lines: a tenth of all
+// lines 81 to 160 bytes long, and half the bytes double-byte.
 
 #include <iconv.h>
 
@@ -37,6 +39,8 @@ constexpr int kCancelledRate = 20;     // a cancelled article comes first
 constexpr int kNonArticleRate = 20;    // an "=== <" line that opens no article
 // In an article.
 constexpr int kJapaneseRate = 650;     // the body is Japanese rather than English
+constexpr int kLongLinesJapaneseRate = 730;  // with --long-lines
+constexpr int kLongLineRate = 130;     // with --long-lines: a body line 81 to 160 bytes
 constexpr int kReplyRate = 350;        // "Re:", References and a quoted opening
 constexpr int kCrosspostRate = 80;
 constexpr int kLongHeaderRate = 50;    // a Path line over 80 bytes
@@ -325,6 +329,7 @@ struct Options {
   uint64_t bytes = 0;  // 0: bodies of the default length
   uint64_t seed = 1;
   bool lf = false;
+  bool long_lines = false;
   const char* out = nullptr;
 };
 
@@ -492,7 +497,9 @@ class LogWriter {
     while (body.size() < target) {
       text.clear();
       int r = static_cast<int>(random_.below(1000));
-      if (r < 100) {
+      if (o_.long_lines && r >= 1000 - kLongLineRate) {
+        prose_.fill(text, random_.between(81, 160), true, true);
+      } else if (r < 100) {
         // an empty line
       } else if (r < 230) {
         text = random_.chance(850) ? "> " : random_.chance(500) ? ">> " : "> > ";
@@ -565,7 +572,7 @@ class LogWriter {
   void write_article(uint32_t group_index, Kind kind) {
     Group& g = groups_[group_index];
     Moment m = tick();
-    bool japanese = random_.chance(kJapaneseRate);
+    bool japanese = random_.chance(o_.long_lines ? kLongLinesJapaneseRate : kJapaneseRate);
     bool reply = random_.chance(kReplyRate);
 
     std::string separator = "=== <" + std::to_string(take_number(g)) + "> " + g.name + ", " + stamp(m);
@@ -652,10 +659,11 @@ class LogWriter {
 // ---- Command line ------------------------------------------------------------
 
 [[noreturn]] void usage() {
-  die("usage: make_log --articles N --groups G [--bytes B] [--seed S] [--lf] OUT\n"
+  die("usage: make_log --articles N --groups G [--bytes B] [--seed S] [--lf] [--long-lines] OUT\n"
       "  N articles a reader records (cancelled and non-article lines are extra),\n"
       "  over G newsgroups (1 <= G <= N); B bytes in all, about (k, M, G allowed);\n"
-      "  CR LF line ends unless --lf; OUT \"-\" is standard output");
+      "  CR LF line ends unless --lf; a tenth of the lines 81 to 160 bytes and half\n"
+      "  the bytes double-byte with --long-lines; OUT \"-\" is standard output");
 }
 
 uint64_t number_argument(const char* text) {
@@ -683,6 +691,7 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--bytes" && has_value) o.bytes = number_argument(argv[++i]);
     else if (arg == "--seed" && has_value) o.seed = number_argument(argv[++i]);
     else if (arg == "--lf") o.lf = true;
+    else if (arg == "--long-lines") o.long_lines = true;
     else if (!o.out && (arg == "-" || arg.substr(0, 1) != "-")) o.out = argv[i];
     else usage();
   }

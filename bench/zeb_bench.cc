@@ -1,10 +1,15 @@
 // zeb_bench measures zeb on big generated logs and prints one report: how fast
 // the log is indexed beside grep and wc, how long the first screen takes, how
-// much memory both take at their peak, how indexing scales with the articles and
-// the groups, and how long a page turn takes near the start and near the end of
-// a long list and of a long article.
+// much memory both take at their peak, how long the first screen takes on the
+// main log packed and in the other codes beside the packing's or the code's own
+// tool alone, and on a twin of long Japanese lines beside grep, how indexing
+// scales with the articles and the groups, and how long a page turn takes near
+// the start and near the end of a long list and of a long article.
 //
-//   zeb_bench [--small] [--runs R] [DATA_DIR]
+//   zeb_bench [--small] [--runs R] [--reference ZEB] [DATA_DIR]
+//
+// --reference runs another build of zeb (today's, say) on the main log beside
+// this one, in both settings, so that the two compare under the same conditions.
 //
 // Every figure is a whole process (or a key and the screen it brings) timed from
 // outside with the monotonic clock, R times after one uncounted run, and the
@@ -40,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +140,7 @@ struct LogShape {
   uint64_t articles;
   uint64_t groups;
   uint64_t bytes;
+  bool long_lines = false;  // make_log --long-lines
 };
 
 struct Plan {
@@ -160,6 +167,7 @@ struct Options {
   std::string data_dir = kDefaultDataDir;
   bool small = false;
   int runs = 0;  // 0: the plan's
+  std::string reference;  // another zeb to run beside this one
 };
 
 Options parse_options(int argc, char** argv) {
@@ -172,11 +180,13 @@ Options parse_options(int argc, char** argv) {
     } else if (arg == "--runs" && i + 1 < argc) {
       options.runs = std::atoi(argv[++i]);
       if (options.runs < 1) die("--runs wants a number of at least 1");
+    } else if (arg == "--reference" && i + 1 < argc) {
+      options.reference = fs::absolute(argv[++i]).string();
     } else if (!arg.empty() && arg[0] != '-' && !dir_given) {
       options.data_dir = argv[i];
       dir_given = true;
     } else {
-      die("usage: zeb_bench [--small] [--runs R] [DATA_DIR]");
+      die("usage: zeb_bench [--small] [--runs R] [--reference ZEB] [DATA_DIR]");
     }
   }
   return options;
@@ -206,8 +216,9 @@ fs::path unfinished(const fs::path& log) { return log.string() + ".tmp"; }
 fs::path make_log(const fs::path& dir, const LogShape& shape) {
   // The name holds what made the log, so that small and full logs lie side by side.
   char name[96];
-  std::snprintf(name, sizeof name, "a%llu-g%llu-b%llu.log", static_cast<unsigned long long>(shape.articles),
-                static_cast<unsigned long long>(shape.groups), static_cast<unsigned long long>(shape.bytes));
+  std::snprintf(name, sizeof name, "a%llu-g%llu-b%llu%s.log", static_cast<unsigned long long>(shape.articles),
+                static_cast<unsigned long long>(shape.groups), static_cast<unsigned long long>(shape.bytes),
+                shape.long_lines ? "-long" : "");
   fs::path log = dir / name;
   if (is_made(log)) return log;
   note("writing %s", log.filename().c_str());
@@ -215,8 +226,12 @@ fs::path make_log(const fs::path& dir, const LogShape& shape) {
               bytes = std::to_string(shape.bytes), temporary = unfinished(log).string();
   pid_t pid = fork();
   if (pid == 0) {
-    execl(kMakeLog, kMakeLog, "--articles", articles.c_str(), "--groups", groups.c_str(),
-          "--bytes", bytes.c_str(), temporary.c_str(), static_cast<char*>(nullptr));
+    if (shape.long_lines)
+      execl(kMakeLog, kMakeLog, "--articles", articles.c_str(), "--groups", groups.c_str(), "--bytes",
+            bytes.c_str(), "--long-lines", temporary.c_str(), static_cast<char*>(nullptr));
+    else
+      execl(kMakeLog, kMakeLog, "--articles", articles.c_str(), "--groups", groups.c_str(), "--bytes",
+            bytes.c_str(), temporary.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -255,6 +270,62 @@ fs::path make_article_log(const fs::path& dir, uint64_t lines) {
   fs::rename(temporary, log);
   stamp_made(log);
   return log;
+}
+
+// ---- The main log in other forms ---------------------------------------------
+
+// The main log packed, or made into another code, and the tool that gives the
+// Shift-JIS log back from it, whose time alone zeb's first screen on the form is
+// held to.
+struct Form {
+  const char* name;
+  const char* suffix;                 // of the file made
+  std::vector<std::string> make;      // the main log on standard input, the form out
+  std::vector<std::string> back;      // the form's path appended, the log out
+};
+
+const std::vector<Form>& forms() {
+  static const std::vector<Form> all = {
+      {"gzip", ".gz", {"gzip", "-c"}, {"gzip", "-dc"}},
+      {"bzip2", ".bz2", {"bzip2", "-c"}, {"bzip2", "-dc"}},
+      {"xz", ".xz", {"xz", "-c"}, {"xz", "-dc"}},
+      {"zstd", ".zst", {"zstd", "-q", "-c"}, {"zstd", "-q", "-dc"}},
+      {"EUC-JP", ".euc", {"iconv", "-f", "CP932", "-t", "EUC-JP"}, {"iconv", "-f", "EUC-JP", "-t", "CP932"}},
+      {"UTF-8", ".utf8", {"iconv", "-f", "CP932", "-t", "UTF-8"}, {"iconv", "-f", "UTF-8", "-t", "CP932"}},
+  };
+  return all;
+}
+
+fs::path make_form(const fs::path& log, const Form& form) {
+  fs::path made = log.string() + form.suffix;
+  if (is_made(made)) return made;
+  note("writing %s", made.filename().c_str());
+  fs::path temporary = unfinished(made);
+  std::vector<char*> argv;
+  for (const std::string& word : form.make) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = ::open(log.c_str(), O_RDONLY);
+    int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    setenv("LC_ALL", "C", 1);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    die("%s could not write %s", form.make[0].c_str(), temporary.c_str());
+  fs::rename(temporary, made);
+  stamp_made(made);
+  return made;
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Reads a file once, so that every run finds it in the page cache and the first
@@ -444,7 +515,7 @@ std::vector<Figure> take_turns(int runs, const std::vector<std::function<Run()>>
 class Screen {
  public:
   // The moment before zeb was started.
-  double start(const fs::path& log, const fs::path& cwd, const Setting& setting) {
+  double start(const fs::path& log, const fs::path& cwd, const Setting& setting, const char* program = kZeb) {
     winsize size{};
     size.ws_row = kRows;
     size.ws_col = kColumns;
@@ -454,7 +525,7 @@ class Screen {
       if (chdir(cwd.c_str()) != 0) _exit(127);
       enter(setting);
       setenv("LC_ALL", "C", 1);
-      execl(kZeb, kZeb, log.c_str(), static_cast<char*>(nullptr));
+      execl(program, program, log.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid_ < 0) die("cannot open a pseudo-terminal: %s", std::strerror(errno));
@@ -568,9 +639,9 @@ class Screen {
 
 // zeb started on a log until the newsgroup menu stands on the screen with its
 // first line highlighted; then "q" ends it.
-Run first_screen(const fs::path& log, const fs::path& cwd, const Setting& setting) {
+Run first_screen(const fs::path& log, const fs::path& cwd, const Setting& setting, const char* program = kZeb) {
   Screen screen;
-  double started = screen.start(log, cwd, setting);
+  double started = screen.start(log, cwd, setting, program);
   double shown = screen.wait_for(kTopHighlight);
   Run run = screen.finish("q");
   run.seconds = shown - started;
@@ -668,7 +739,7 @@ void print_ratio(const char* what, const Figure& over, const Figure& under, doub
   double ratio = over.seconds / under.seconds;
   char sum[64];
   std::snprintf(sum, sizeof sum, "%.3f s / %.3f s = %.2f x", over.seconds, under.seconds, ratio);
-  std::printf("    %-14s %-30s target <= %.1f x    %s\n", what, sum, target, verdict(ratio <= target));
+  std::printf("    %-14s %-30s target <= %g x    %s\n", what, sum, target, verdict(ratio <= target));
 }
 
 }  // namespace
@@ -697,8 +768,14 @@ int main(int argc, char** argv) {
     group_logs.push_back(make_log(data, {plan.main.articles, groups, plan.main.bytes}));
   fs::path list_log = make_log(data, like_main(plan, plan.list_articles, 1));
   fs::path long_article = make_article_log(data, plan.article_lines);
+  LogShape long_shape = plan.main;
+  long_shape.long_lines = true;
+  fs::path long_log = make_log(data, long_shape);
+  std::vector<fs::path> form_logs;
+  for (const Form& form : forms()) form_logs.push_back(make_form(main_log, form));
 
-  for (const fs::path& log : {main_log, list_log, long_article}) warm(log);
+  for (const fs::path& log : {main_log, list_log, long_article, long_log}) warm(log);
+  for (const fs::path& log : form_logs) warm(log);
   for (const fs::path& log : article_logs) warm(log);
   for (const fs::path& log : group_logs) warm(log);
 
@@ -722,10 +799,53 @@ int main(int argc, char** argv) {
     measures.push_back([&, on] { return run_command({"wc", "-l", main_log.string()}, work, out, *on); });
     measures.push_back([&, on] { return first_screen(main_log, work, *on); });
   }
+  // Beside them, in the same turns: the reference build on the main log, each
+  // form's tool alone and zeb on the form, and the long-lines twin.
+  struct Others {
+    Figure reference;
+    std::vector<Figure> tool, zeb;
+    Figure long_grep, long_index, long_menu;
+  } other[2];
+  std::vector<Figure*> into;
+  for (int s = 0; s < 2; ++s) {
+    const Setting* on = both[s];
+    other[s].tool.resize(forms().size());
+    other[s].zeb.resize(forms().size());
+    if (!options.reference.empty()) {
+      measures.push_back([&, on] { return first_screen(main_log, work, *on, options.reference.c_str()); });
+      into.push_back(&other[s].reference);
+    }
+    for (size_t f = 0; f < forms().size(); ++f) {
+      std::vector<std::string> back = forms()[f].back;
+      back.push_back(form_logs[f].string());
+      measures.push_back([&, on, back] { return run_command(back, work, "/dev/null", *on); });
+      into.push_back(&other[s].tool[f]);
+      measures.push_back([&, on, f] { return first_screen(form_logs[f], work, *on); });
+      into.push_back(&other[s].zeb[f]);
+    }
+    measures.push_back([&, on] { return run_command({"grep", "-c", "^=== <", long_log.string()}, work, out, *on); });
+    into.push_back(&other[s].long_grep);
+    measures.push_back([&, on] { return index_once(long_log, *on); });
+    into.push_back(&other[s].long_index);
+    measures.push_back([&, on] { return first_screen(long_log, work, *on); });
+    into.push_back(&other[s].long_menu);
+  }
+  // Each form must give the main log's index files, or its figures are of
+  // nothing: checked once, before the clock runs.
+  run_command({kIndexLog, main_log.string()}, work, out, settings.all);
+  std::string main_index = read_file(work / "zeb_temp.idx") + read_file(work / "ng_list.idx");
+  for (const fs::path& form : form_logs) {
+    run_command({kIndexLog, form.string()}, work, out, settings.all);
+    if (read_file(work / "zeb_temp.idx") + read_file(work / "ng_list.idx") != main_index)
+      die("%s gives other index files than the main log", form.filename().c_str());
+  }
+  for (const char* name : {"zeb_temp.idx", "ng_list.idx"}) fs::remove(work / name);
+
   std::vector<Figure> taken = take_turns(runs, measures);
   Figure fig[2][kCommands];  // [0]: all CPUs, [1]: two
   for (int s = 0; s < 2; ++s)
     for (int c = 0; c < kCommands; ++c) fig[s][c] = taken[static_cast<size_t>(s * kCommands + c)];
+  for (size_t i = 0; i < into.size(); ++i) *into[i] = taken[2 * kCommands + i];
 
   // ---- Scaling
   note("measuring the scaling");
@@ -785,6 +905,49 @@ int main(int argc, char** argv) {
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.2f MiB", rss);
     std::printf("    %-14s %-30s target <= 40 MiB   %s\n", what, figure, verdict(rss <= 40.0));
+  }
+
+  std::printf("\nThe main log in other forms: zeb to the menu beside the tool that gives the log back\n"
+              "(its output to /dev/null); target: zeb <= 1.0 x the tool, peak RSS <= 40 MiB\n");
+  std::printf("  %-8s %12s", "", "");
+  for (int s = 0; s < 2; ++s) std::printf("   %-41s", both[s]->name.c_str());
+  std::printf("\n  %-8s %12s", "form", "bytes");
+  for (int s = 0; s < 2; ++s) std::printf("   %9s %9s %7s %12s", "tool", "zeb", "ratio", "zeb peak");
+  std::printf("\n");
+  for (size_t f = 0; f < forms().size(); ++f) {
+    std::printf("  %-8s %12s", forms()[f].name, grouped(fs::file_size(form_logs[f])).c_str());
+    for (int s = 0; s < 2; ++s) {
+      const Figure& tool = other[s].tool[f];
+      const Figure& zeb = other[s].zeb[f];
+      double ratio = zeb.seconds / tool.seconds;
+      std::printf("   %7.3f s %7.3f s %5.2f x %8.2f MiB", tool.seconds, zeb.seconds, ratio, zeb.rss_mib);
+    }
+    std::printf("\n");
+  }
+  for (int s = 0; s < 2; ++s) {
+    int met = 0;
+    double rss = 0;
+    for (size_t f = 0; f < forms().size(); ++f) {
+      met += other[s].zeb[f].seconds <= other[s].tool[f].seconds;
+      rss = std::max(rss, other[s].zeb[f].rss_mib);
+    }
+    std::printf("  %s: zeb <= 1.0 x the tool %s (%d of %zu forms); peak RSS %.2f MiB %s\n", both[s]->name.c_str(),
+                verdict(met == static_cast<int>(forms().size())), met, forms().size(), rss, verdict(rss <= 40.0));
+  }
+
+  if (!options.reference.empty()) {
+    std::printf("\nzeb beside the reference build (%s) on the main log, to the menu\n", options.reference.c_str());
+    for (int s = 0; s < 2; ++s)
+      print_ratio(both[s]->name.c_str(), fig[s][kMenu], other[s].reference, 1.05);
+  }
+
+  std::printf("\nThe long-lines twin: %s bytes, a tenth of its lines 81 to 160 bytes, half its bytes double-byte\n",
+              grouped(fs::file_size(long_log)).c_str());
+  for (int s = 0; s < 2; ++s) {
+    std::printf("  %-14s grep %.3f s, index_log %.3f s, zeb to the menu %.3f s (%.2f MiB)\n", both[s]->name.c_str(),
+                other[s].long_grep.seconds, other[s].long_index.seconds, other[s].long_menu.seconds,
+                other[s].long_menu.rss_mib);
+    print_ratio("menu / grep", other[s].long_menu, other[s].long_grep, 1.5);
   }
 
   std::printf("\nScaling by articles (%s groups, %s bytes an article): index_log on %s\n",

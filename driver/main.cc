@@ -1,5 +1,6 @@
 // The program's entry: the banner, the settings, indexing the log, the screens,
 // and on the way out the index files deleted and the screen cleared.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,18 @@ constexpr std::string_view kKeyForTheMenu =
     "\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x83j\x83\x85\x81[\x83X\x83O\x83\x8B\x81[\x83v"
     "\x82\xCC\x88\xEA\x97\x97\x82\xC9\x90i\x82\xDD\x82\xDC\x82\xB7\x81" "B";
 
+// The code `logcode` forces on the log; none for auto, where the log tells it.
+std::optional<LogCode> forced_code(LogCodeSetting setting) {
+  switch (setting) {
+    case LogCodeSetting::sjis: return LogCode::sjis;
+    case LogCodeSetting::euc: return LogCode::euc;
+    case LogCodeSetting::jis: return LogCode::jis;
+    case LogCodeSetting::utf8: return LogCode::utf8;
+    case LogCodeSetting::automatic: break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,9 +75,9 @@ int main(int argc, char** argv) {
     if (lock.held_elsewhere()) fatal_end(kDirectoryInUse);
     if (lock.unreadable()) fatal_end(kDirectoryUnreadable);
     try {
-      const LogSource log(log_path);
+      LogSource log(log_path, forced_code(settings.logcode));
       // The records are in memory only until the grouping pass has written them.
-      group_articles(scan_log(log.path(), log.cut()));
+      group_articles(scan_log(log));
       start_screens();
       // The menu would draw over the notice that articles are missing at once.
       // The keys typed before it was there are the menu's.
@@ -72,7 +85,7 @@ int main(int argc, char** argv) {
         console_write(kKeyForTheMenu);
         console_read_new_byte();
       }
-      newsgroup_menu(log.path());
+      newsgroup_menu(log);
     } catch (const EndRequest& end) {
       // Unwinding has closed every file the phases had open.
       status = end.status;

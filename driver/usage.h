@@ -23,10 +23,15 @@ inline bool answer_usage(int argc, char** argv, std::string_view banner) {
   if (help) {
     text = "Usage: zeb LOGFILE\n"
            "\n"
-           "zeb shows a Netnews log in Shift-JIS, saved articles one after another, on\n"
-           "the terminal: a menu of its newsgroups, a list of a newsgroup's articles and\n"
-           "a pager for one article, from which you write a reply or a follow-up in your\n"
-           "editor and add it to your PAD file.\n"
+           "zeb shows a Netnews log, saved articles one after another, on the terminal:\n"
+           "a menu of its newsgroups, a list of a newsgroup's articles and a pager for\n"
+           "one article, from which you write a reply or a follow-up in your editor and\n"
+           "add it to your PAD file.\n"
+           "\n"
+           "The log may be in Shift-JIS, EUC-JP, ISO-2022-JP or UTF-8, told from its\n"
+           "bytes (or named by logcode in zeb.cfg), and packed with gzip, bzip2, xz,\n"
+           "lzma, zstd or compress, told from its first bytes; a file or a stream\n"
+           "(/dev/stdin, a pipe, a FIFO).\n"
            "\n"
            "Settings are read from " +
            settings_path(program_path(argc > 0 ? argv[0] : nullptr)) +

@@ -75,6 +75,18 @@ void fuzz_quiet_console() {
   console_init(-1, null);
 }
 
+std::string fuzz_log_text(std::string_view input) {
+  if (input.size() < 3 || input[0] != '\xFF' || input[1] != '\xFF') return std::string(input);
+  size_t filler = static_cast<unsigned char>(input[2]) * size_t{1024};
+  std::string log;
+  log.reserve(filler + input.size());
+  // Lines of 16 bytes, some with CR LF.
+  while (log.size() + 16 <= filler) log += log.size() % 48 == 0 ? "Path: a!b!c!d\r\n" : "Saved by zeb .\n";
+  log.append(filler - log.size(), '.');
+  log.append(input.substr(3));
+  return log;
+}
+
 void fuzz_fail(const char* file, int line, const char* check, const std::string& detail) {
   std::fprintf(stderr, "\n%s:%d: broken: %s\n  %s\n", file, line, check, detail.c_str());
   std::abort();

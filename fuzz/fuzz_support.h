@@ -17,6 +17,11 @@ void fuzz_enter_scratch_directory(int* argc, char*** argv);
 // the fuzzer's output.
 void fuzz_quiet_console();
 
+// The input as a log: itself, or where it starts with "\xFF\xFF" and a byte N,
+// N KiB of plain lines (none of them an article's) before the rest of it, so
+// that short inputs make large logs too.
+std::string fuzz_log_text(std::string_view input);
+
 [[noreturn]] void fuzz_fail(const char* file, int line, const char* check, const std::string& detail);
 
 #define FUZZ_CHECK(condition, detail) \

@@ -22,6 +22,7 @@
 #include "index/article_record.h"
 #include "index/group_articles.h"
 #include "index/group_record.h"
+#include "index/log_source.h"
 #include "index/scan_log.h"
 #include "tests/file_bytes.h"
 #include "tests/scanned_records.h"
@@ -31,18 +32,6 @@ namespace {
 
 constexpr const char* kLog = "log.txt";
 constexpr size_t kRecord = ArticleRecord::kSize;
-
-std::string log_from(std::string_view input) {
-  if (input.size() < 3 || input[0] != '\xFF' || input[1] != '\xFF') return std::string(input);
-  size_t filler = static_cast<unsigned char>(input[2]) * size_t{1024};
-  std::string log;
-  log.reserve(filler + input.size());
-  // Lines of 16 bytes, some with CR LF, none of them an article's.
-  while (log.size() + 16 <= filler) log += log.size() % 48 == 0 ? "Path: a!b!c!d\r\n" : "Saved by zeb .\n";
-  log.append(filler - log.size(), '.');
-  log.append(input.substr(3));
-  return log;
-}
 
 bool nul_terminated(const unsigned char* field, size_t size) {
   for (size_t i = 0; i < size; ++i) {
@@ -155,20 +144,23 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string log = log_from(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string log = fuzz_log_text(std::string_view(reinterpret_cast<const char*>(data), size));
+  // A log that begins as a packed one would is read as one, by design; the
+  // scanner is held to the bytes as they are, read as Shift-JIS.
+  if (packing_of(log) != Packing::none) return 0;
   write_bytes(kLog, log);
   std::vector<ReferenceArticle> want = reference_scan(kLog);
   // With no article the scanner ends the program, by design: nothing to check.
   if (want.empty()) return 0;
 
-  ScannedArticles articles = scan_log(kLog);
+  ScannedArticles articles = scan_log(LogSource(kLog, LogCode::sjis));
   std::string index = record_bytes(articles);
   check_records(index, want, log.size());
   // Cut into chunks of a few bytes to a few hundred, scanned on three threads and
   // joined: the same records, the cuts landing in header blocks, long lines and
   // every other place the input puts them.
   ScanPlan plan{1 + 4 * static_cast<int64_t>(data[size - 1]), 3};
-  FUZZ_CHECK(record_bytes(scan_log(kLog, false, plan)) == index,
+  FUZZ_CHECK(record_bytes(scan_log(LogSource(kLog, LogCode::sjis), plan)) == index,
              "chunks of " + std::to_string(plan.chunk_bytes) + " bytes give other records");
   group_articles(articles);
   check_grouping(index);

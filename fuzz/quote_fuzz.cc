@@ -16,6 +16,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference_scan.h"
 #include "index/article_record.h"
+#include "index/log_source.h"
 #include "index/scan_log.h"
 #include "platform/file.h"
 #include "replies/quote.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   write_bytes(kLog, log);
   std::vector<ReferenceArticle> plain = reference_scan(kLog);
   // The log opens with an article, so there is one to record.
-  std::string index = record_bytes(scan_log(kLog));
+  std::string index = record_bytes(scan_log(LogSource(kLog, LogCode::sjis)));
   FUZZ_CHECK(index.size() == plain.size() * ArticleRecord::kSize,
              std::to_string(index.size() / ArticleRecord::kSize) + " records, " + std::to_string(plain.size()) +
                  " articles read plainly");

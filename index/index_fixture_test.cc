@@ -7,6 +7,7 @@
 #include <string>
 
 #include "index/group_articles.h"
+#include "index/log_source.h"
 #include "index/scan_log.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ TEST_P(IndexFixture, GivesTheSameIndexFilesByteForByte) {
   fs::path old = fs::current_path();
   fs::current_path(work);
   std::string name = GetParam();
-  group_articles(scan_log((fixtures / (name + ".log")).string()));
+  group_articles(scan_log(LogSource((fixtures / (name + ".log")).string())));
   std::string articles = slurp(work / "zeb_temp.idx");
   std::string groups = slurp(work / "ng_list.idx");
   bool scratch_left = fs::exists(work / "temp.idx");

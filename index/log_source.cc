@@ -3,52 +3,50 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
+#include "index/log_conversion.h"
+#include "index/log_input.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
+#include "platform/file.h"
+#include "platform/helper_threads.h"
 
 namespace {
 
-// "gzipで圧縮されたログが壊れているか、途中で切れています。\n"
-constexpr std::string_view kGzipBroken =
-    "gzip\x82\xC5\x88\xB3\x8Fk\x82\xB3\x82\xEA\x82\xBD\x83\x8D\x83O\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82"
-    "\xE9\x82\xA9\x81" "A\x93r\x92\x86\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B\n";
 // "ログの一時コピーを DIR に書き込めません。空き容量を確かめてください。\n"
 constexpr std::string_view kCopyFailedBefore = "\x83\x8D\x83O\x82\xCC\x88\xEA\x8E\x9E\x83R\x83s\x81[\x82\xF0 ";
 constexpr std::string_view kCopyFailedAfter =
     " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81" "B\x8B\xF3\x82\xAB\x97" "e\x97\xCA\x82"
     "\xF0\x8Am\x82\xA9\x82\xDF\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
 
-constexpr size_t kChunk = 1 << 20;
-
-// An open descriptor, closed by whoever holds it last, also when a signal's end
-// unwinds the copy.
-struct Descriptor {
-  int fd = -1;
-  explicit Descriptor(int from) : fd(from) {}
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
+// The descriptor a name such as "/dev/stdin" or "/dev/fd/3" stands for, or -1.
+int named_descriptor(std::string_view path) {
+  if (path == "/dev/stdin") return 0;
+  for (std::string_view folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(folder)) continue;
+    std::string_view digits = path.substr(folder.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      return -1;
+    }
+    return std::stoi(std::string(digits));
   }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int release() {
-    int kept = fd;
-    fd = -1;
-    return kept;
-  }
-};
-
-bool is_gzip(const unsigned char* bytes, size_t n) { return n >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B; }
+  return -1;
+}
 
 // Without waiting: a FIFO with no writer yet would keep a plain open() asleep
 // where no signal can be acted on. Its reads then wait in the console's way.
 int open_log(const std::string& path) {
+  int named = named_descriptor(path);
+  if (named >= 0) return ::fcntl(named, F_DUPFD_CLOEXEC, 0);
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -56,148 +54,338 @@ int open_log(const std::string& path) {
   return fd;
 }
 
-// The stream, read in large pieces; a read error ends it as its end does.
-struct Input {
-  Descriptor log;
-  std::unique_ptr<unsigned char[]> buffer = std::make_unique<unsigned char[]>(kChunk);
-  size_t at = 0;
-  size_t length = 0;
-  bool ended = false;
-
-  size_t left() const { return length - at; }
-
-  // Reads until at least `want` bytes are at hand or the stream ends; says which.
-  bool fill(size_t want) {
-    if (at > 0) {
-      std::memmove(buffer.get(), buffer.get() + at, left());
-      length -= at;
-      at = 0;
-    }
-    while (length < want && !ended) {
-      // A FIFO reads as ended until its writer comes: wait for that first.
-      console_wait_readable(log.fd);
-      ssize_t got = ::read(log.fd, buffer.get() + length, kChunk - length);
-      if (got > 0) {
-        length += static_cast<size_t>(got);
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        ended = true;
-      }
-    }
-    return length >= want;
-  }
-};
-
 // The private copy: nothing in the directory names it, and only its owner may
-// read it.
-struct Copy {
-  Descriptor file{-1};
-  std::string directory;
-  int64_t written = 0;
-  int64_t limit = 0;
-
-  [[noreturn]] void fail() const {
-    console_write(kCopyFailedBefore);
-    console_write_text(directory);
-    fatal_end(kCopyFailedAfter);
-  }
-
-  void make() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    directory = tmpdir && *tmpdir ? tmpdir : "/tmp";
-    file.fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (file.fd >= 0) return;
-    // A file system without unnamed files: a named one, unlinked at once.
-    std::string name = directory + "/zeb-log.XXXXXX";
-    file.fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (file.fd < 0) fail();
-    ::unlink(name.c_str());
-  }
-
-  // Appends what the limit leaves room for; false once the limit is reached.
-  bool append(const unsigned char* bytes, size_t n) {
-    bool room = static_cast<int64_t>(n) <= limit - written;
-    if (!room) n = static_cast<size_t>(limit - written);
-    while (n > 0) {
-      ssize_t done = ::write(file.fd, bytes, n);
-      if (done < 0 && errno == EINTR) {
-        console_check_signals();
-        continue;
-      }
-      if (done <= 0) fail();
-      bytes += done;
-      n -= static_cast<size_t>(done);
-      written += done;
-    }
-    return room;
-  }
-};
-
-// Gives whether the stream went on past the limit.
-bool copy_plain(Input& in, Copy& copy) {
-  for (;;) {
-    if (in.left() == 0 && !in.fill(1)) return false;
-    if (!copy.append(in.buffer.get() + in.at, in.left())) return true;
-    in.at = in.length;
-  }
+// read it. -1 when it cannot be made.
+int make_copy(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // A file system without unnamed files: a named one, unlinked at once.
+  std::string name = directory + "/zeb-log.XXXXXX";
+  fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
 }
 
-// Every member of a gzip stream in turn, as gzip itself reads them; bytes after
-// the last member that begin no other are left alone.
-bool copy_gzip(Input& in, Copy& copy) {
-  z_stream zs{};
-  if (inflateInit2(&zs, 15 + 16) != Z_OK) fatal_end(kGzipBroken);
-  auto out = std::make_unique<unsigned char[]>(kChunk);
-  bool cut = false;
-  for (;;) {
-    if (in.left() == 0) in.fill(1);
-    zs.next_in = in.buffer.get() + in.at;
-    zs.avail_in = static_cast<uInt>(in.left());
-    zs.next_out = out.get();
-    zs.avail_out = kChunk;
-    int result = inflate(&zs, Z_NO_FLUSH);
-    in.at = in.length - zs.avail_in;
-    if (!copy.append(out.get(), kChunk - zs.avail_out)) {
-      cut = true;
-      break;
+// The copy's writes, on a thread of their own, so that the thread that unpacks
+// the log never waits for the file system: the pieces go over in a few buffers,
+// each filled where it lies. Where no thread can be had, the writes are made at
+// once.
+class CopyWriter {
+ public:
+  CopyWriter(int fd, std::function<void(int64_t)> wrote) : fd_(fd), wrote_(std::move(wrote)) {
+    for (auto& buffer : buffers_) buffer = std::make_unique<unsigned char[]>(kUnpackedPiece);
+    std::vector<std::thread> started = start_helpers(1, [this](unsigned) { write_all(); });
+    if (!started.empty()) thread_ = std::move(started.front());
+  }
+  ~CopyWriter() { finish(); }
+  CopyWriter(const CopyWriter&) = delete;
+  CopyWriter& operator=(const CopyWriter&) = delete;
+
+  // The buffer to fill next; waits for one to come free.
+  unsigned char* room() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (put_ - done_ == kBuffers) {
+      changed_.wait_for(lock, std::chrono::milliseconds(10));
+      lock.unlock();
+      console_check_signals();
+      lock.lock();
     }
-    if (result == Z_STREAM_END) {
-      if (!in.fill(2) || !is_gzip(in.buffer.get() + in.at, 2)) break;
-      inflateReset(&zs);
-      continue;
+    return buffers_[put_ % kBuffers].get();
+  }
+  // The first `n` bytes of the room are the copy's next.
+  void put(size_t n) {
+    if (n == 0) return;
+    if (!thread_.joinable()) {
+      write(buffers_[put_ % kBuffers].get(), n);
+      return;
     }
-    // No progress with nothing more to come: the stream was cut short.
-    bool stuck = result == Z_BUF_ERROR && in.left() == 0 && in.ended;
-    if ((result != Z_OK && result != Z_BUF_ERROR) || stuck) {
-      inflateEnd(&zs);
-      fatal_end(kGzipBroken);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lengths_[put_ % kBuffers] = n;
+      ++put_;
+    }
+    changed_.notify_all();
+  }
+  bool failed() const { return failed_.load(); }
+  int64_t written() const { return written_.load(); }
+  // Waits for every write; the bytes written.
+  int64_t finish() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ending_ = true;
+      }
+      changed_.notify_all();
+      thread_.join();
+    }
+    return written_.load();
+  }
+
+ private:
+  static constexpr size_t kBuffers = 3;
+
+  void write_all() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      while (done_ == put_ && !ending_) changed_.wait(lock);
+      if (done_ == put_) return;
+      unsigned char* bytes = buffers_[done_ % kBuffers].get();
+      size_t n = lengths_[done_ % kBuffers];
+      lock.unlock();
+      write(bytes, n);
+      lock.lock();
+      ++done_;
+      changed_.notify_all();
     }
   }
-  inflateEnd(&zs);
-  return cut;
+
+  void write(const unsigned char* bytes, size_t n) {
+    while (n > 0 && !failed_.load()) {
+      ssize_t done = ::write(fd_, bytes, n);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) {
+        failed_ = true;
+        return;
+      }
+      bytes += done;
+      n -= static_cast<size_t>(done);
+      written_ += done;
+    }
+    if (!failed_.load()) wrote_(written_.load());
+  }
+
+  const int fd_;
+  const std::function<void(int64_t)> wrote_;
+  std::unique_ptr<unsigned char[]> buffers_[kBuffers];
+  size_t lengths_[kBuffers] = {};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t put_ = 0;   // buffers handed over
+  size_t done_ = 0;  // buffers written
+  bool ending_ = false;
+  std::atomic<bool> failed_{false};
+  std::atomic<int64_t> written_{0};
+  std::thread thread_;
+};
+
+// The code of a regular file: its first lines told here, which settles a
+// Shift-JIS log at once, and the rest, where they do not, on every core.
+LogCode code_of_file(int fd, int64_t size) {
+  constexpr size_t kFirst = 64 << 10;
+  char first[kFirst];
+  ssize_t got = ::pread(fd, first, sizeof first, 0);
+  std::string_view lines(first, got > 0 ? static_cast<size_t>(got) : 0);
+  // The parts told apart must meet right after a line feed.
+  lines = lines.substr(0, lines.rfind('\n') + 1);
+  LogCodeGuess guess;
+  guess.feed(lines);
+  return tell_log_code(fd, static_cast<int64_t>(lines.size()), size, guess);
 }
 
 }  // namespace
 
-LogSource::LogSource(const std::string& path, int64_t limit) : path_(path) {
-  Input in{Descriptor(open_log(path))};
-  if (in.log.fd < 0) fatal_end(kLogNotFound);
+void LogCopyFailed::end() const {
+  if (directory.empty()) fatal_end(kPackedLogBroken);
+  console_write(kCopyFailedBefore);
+  console_write_text(directory);
+  fatal_end(kCopyFailedAfter);
+}
+
+LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64_t limit)
+    : limit_(limit), code_(code) {
+  auto in = std::make_unique<LogInput>(open_log(path));
+  if (in->fd() < 0) fatal_end(kLogNotFound);
   struct stat st {};
-  if (::fstat(in.log.fd, &st) != 0 || S_ISDIR(st.st_mode)) fatal_end(kLogNotFound);
+  if (::fstat(in->fd(), &st) != 0 || S_ISDIR(st.st_mode) || ::isatty(in->fd())) fatal_end(kLogNotFound);
   if (S_ISREG(st.st_mode)) {
-    unsigned char magic[2];
-    if (::pread(in.log.fd, magic, sizeof magic, 0) != 2 || !is_gzip(magic, 2)) return;
+    char mark[kPackingMarkBytes];
+    ssize_t got = ::pread(in->fd(), mark, sizeof mark, 0);
+    packing_ = packing_of(std::string_view(mark, got > 0 ? static_cast<size_t>(got) : 0));
+    if (packing_ == Packing::none) {
+      if (!code_) code_ = code_of_file(in->fd(), st.st_size);
+      if (code_ == LogCode::sjis) {
+        if (named_descriptor(path) >= 0) fd_ = in->release();
+        else path_ = path;
+        at_hand_ = size();
+        return;
+      }
+      convert_from_ = in->release();
+      convert_size_ = st.st_size;
+      work_ = Work::convert;
+      begin_copy();
+      return;
+    }
+    // Read from its start, whatever a descriptor it was named by had read of it.
+    ::lseek(in->fd(), 0, SEEK_SET);
+  } else {
+    in->fill(kPackingMarkBytes);
+    packing_ = packing_of(std::string_view(reinterpret_cast<const char*>(in->at()), in->left()));
   }
-  // A file-size limit met while copying must fail the write, not kill the program.
-  FileLimitScope limit_fails_writes;
-  Copy copy;
-  copy.limit = limit;
-  copy.make();
-  in.fill(2);
-  cut_ = is_gzip(in.buffer.get(), in.length) ? copy_gzip(in, copy) : copy_plain(in, copy);
-  copy_ = copy.file.release();
-  path_ = "/proc/self/fd/" + std::to_string(copy_);
+  input_ = std::move(in);
+  work_ = Work::copy;
+  begin_copy();
 }
 
 LogSource::~LogSource() {
-  if (copy_ >= 0) ::close(copy_);
+  if (fd_ >= 0) ::close(fd_);
+  if (convert_from_ >= 0) ::close(convert_from_);
+}
+
+void LogSource::begin_copy() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  copy_directory_ = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  fd_ = make_copy(copy_directory_);
+  if (fd_ < 0) LogCopyFailed{copy_directory_}.end();
+  copied_ = true;
+  whole_ = false;
+}
+
+void LogSource::complete() {
+  if (work_ == Work::none) return;
+  Work work = work_;
+  work_ = Work::none;
+  // A file-size limit met while copying must fail the write, not kill the program.
+  FileLimitScope limit_fails_writes;
+  try {
+    if (work == Work::copy) {
+      copy();
+    } else {
+      convert(convert_from_, convert_size_);
+      ::close(convert_from_);
+      convert_from_ = -1;
+    }
+  } catch (const PackedLogBroken&) {
+    input_.reset();
+    publish(0, true);
+    throw LogCopyFailed{};
+  } catch (...) {
+    input_.reset();
+    publish(0, true);
+    throw;
+  }
+}
+
+// The stream as it comes, its code told on the way where it is not known: as
+// soon as it can only be Shift-JIS, the copy is the log the phases read, and
+// grows for them.
+void LogSource::copy() {
+  struct Pieces : UnpackedPieces {
+    LogSource& source;
+    CopyWriter writer;
+    LogCodeGuess guess;
+    bool telling;
+    std::atomic<bool> final;  // read by the writer's thread too
+    int64_t queued = 0;
+
+    Pieces(LogSource& to)
+        : source(to), writer(to.fd_, [this](int64_t written) { published(written); }),
+          telling(!to.code_), final(to.code_ == LogCode::sjis) {}
+
+    void published(int64_t written) {
+      if (final) source.publish(std::min(written, source.limit_), false);
+    }
+    unsigned char* room() override { return writer.room(); }
+    bool filled(size_t n) override {
+      if (writer.failed()) throw LogCopyFailed{source.copy_directory_};
+      if (telling) {
+        guess.feed(std::string_view(reinterpret_cast<const char*>(writer.room()), n));
+        if (guess.settled()) {
+          telling = false;
+          final = true;
+          source.code_ = LogCode::sjis;
+          published(writer.written());
+        }
+      }
+      int64_t limit = final ? source.limit_ : 2 * source.limit_;
+      bool room = static_cast<int64_t>(n) <= limit - queued;
+      if (!room) n = static_cast<size_t>(std::max<int64_t>(limit - queued, 0));
+      writer.put(n);
+      queued += static_cast<int64_t>(n);
+      // A piece of input may give a thousand times its size of output: a signal
+      // is acted on after each piece of that.
+      console_check_signals();
+      return room;
+    }
+  } pieces(*this);
+
+  if (packing_ == Packing::none) {
+    for (;;) {
+      if (input_->left() == 0 && !input_->fill(1)) break;
+      size_t n = std::min(input_->left(), kUnpackedPiece);
+      std::memcpy(pieces.room(), input_->at(), n);
+      input_->take(n);
+      if (!pieces.filled(n)) {
+        cut_ = true;
+        break;
+      }
+    }
+  } else {
+    cut_ = unpack(packing_, *input_, pieces);
+  }
+  input_.reset();
+  int64_t written = pieces.writer.finish();
+  if (pieces.writer.failed()) throw LogCopyFailed{copy_directory_};
+  if (!code_) code_ = pieces.guess.code();
+  if (code_ == LogCode::sjis) {
+    if (written > limit_) {
+      if (::ftruncate(fd_, limit_) != 0) throw LogCopyFailed{copy_directory_};
+      written = limit_;
+      cut_ = true;
+    }
+    publish(written, true);
+    return;
+  }
+  // The copy holds another code: it is converted into the copy the phases read.
+  int raw = fd_;
+  fd_ = -1;
+  struct Closing {
+    int fd;
+    ~Closing() { ::close(fd); }
+  } closing{raw};
+  begin_copy();
+  convert(raw, written);
+}
+
+void LogSource::convert(int from, int64_t size) {
+  Conversion conversion = convert_log(from, size, *code_, fd_, limit_);
+  if (conversion.write_failed) throw LogCopyFailed{copy_directory_};
+  cut_ = cut_ || conversion.cut;
+  publish(conversion.written, true);
+}
+
+void LogSource::publish(int64_t bytes, bool whole) {
+  std::lock_guard<std::mutex> lock(growth_mutex_);
+  // The copy's thread and the writer's may tell of the same bytes in turn.
+  at_hand_ = whole ? bytes : std::max(at_hand_, bytes);
+  whole_ = whole;
+  for (Waiter* waiter : waiters_) {
+    if (whole || bytes >= waiter->want) waiter->woken.notify_one();
+  }
+}
+
+int64_t LogSource::wait_for_bytes(int64_t want, const std::atomic<bool>& cancel) const {
+  std::unique_lock<std::mutex> lock(growth_mutex_);
+  Waiter me{want, {}};
+  waiters_.push_back(&me);
+  while (at_hand_ < want && !whole_ && !cancel.load(std::memory_order_relaxed)) me.woken.wait(lock);
+  waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &me));
+  return at_hand_;
+}
+
+void LogSource::wake() const {
+  std::lock_guard<std::mutex> lock(growth_mutex_);
+  for (Waiter* waiter : waiters_) waiter->woken.notify_one();
+}
+
+bool LogSource::whole() const {
+  std::lock_guard<std::mutex> lock(growth_mutex_);
+  return whole_;
+}
+
+bool LogSource::open(File& file) const { return fd_ >= 0 ? file.open_duplicate(fd_, "r") : file.open(path_, "r"); }
+
+int64_t LogSource::size() const {
+  struct stat st {};
+  int known = fd_ >= 0 ? ::fstat(fd_, &st) : ::stat(path_.c_str(), &st);
+  return known == 0 ? st.st_size : 0;
 }

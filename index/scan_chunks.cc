@@ -1,20 +1,22 @@
 #include "index/scan_chunks.h"
 
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "index/log_source.h"
 #include "index/record_bytes.h"
 #include "index/scan_range.h"
 #include "platform/console.h"
+#include "platform/fatal.h"
 #include "platform/file.h"
 #include "platform/helper_threads.h"
 
@@ -24,8 +26,15 @@ namespace {
 // enough that the cores share the work evenly.
 constexpr int64_t kChunkBytes = int64_t{1} << 20;
 constexpr std::string_view kLineOfBodyEnd = "\n=== ";
+// While the log is copied, the copy is slower to make than to scan: a few threads
+// keep up with it, and more would cost memory and wake for nothing.
+constexpr unsigned kThreadsWhileCopied = 4;
 // No article but the last takes fewer bytes than "=== <\n---\n".
 constexpr int64_t kSmallestArticle = 10;
+// How far past the place a chunk's scan ends it may have read: its file's buffer,
+// and the look for the next chunk's first line. A scan of a log still being
+// copied holds only where all of that was copied before it began.
+constexpr int64_t kReadPast = 2 * static_cast<int64_t>(File::kBufferSize);
 
 struct Chunk {
   bool scanned = false;
@@ -56,11 +65,6 @@ int64_t first_body_end(const File& log, int64_t from, int64_t to, void (*check)(
   return -1;
 }
 
-int64_t file_size(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
-}
-
 // Thrown on a helper thread that sees the program ending: the chunk it was on
 // stays unscanned, and the thread that takes the signals ends the scan.
 struct ScanStopped {};
@@ -74,32 +78,45 @@ void stop_if_ending() {
 
 class ChunkScan {
  public:
-  ChunkScan(const std::string& path, File& log, int64_t size, int64_t chunk_bytes, unsigned threads)
-      : path_(path), log_(log), size_(size), chunk_bytes_(chunk_bytes),
-        arena_(std::make_unique<RecordArena>(arena_records(size, threads))) {
-    int64_t reach = std::min(size, kMaxOffset + 1);
-    chunks_.resize(reach > 0 ? static_cast<size_t>((reach - 1) / chunk_bytes + 1) : 1);
+  // A log still being copied (`growing`) has chunks up to the limit of a copy
+  // until its length is known.
+  ChunkScan(const LogSource& source, bool growing, int64_t chunk_bytes, unsigned threads)
+      : source_(source), growing_(growing), chunk_bytes_(chunk_bytes),
+        arena_(std::make_unique<RecordArena>(arena_records(growing ? kCopyLimit : source.size(), threads))) {
+    if (!growing) know_size();
   }
 
-  size_t chunks() const { return chunks_.size(); }
+  // The most chunks there may be, the number once the length is known.
+  size_t chunks() const {
+    int64_t size = size_.load();
+    return chunks_for(size >= 0 ? size : kCopyLimit);
+  }
+
+  // The main thread's own reading of the log, opened once the log is whole.
+  bool open_here() {
+    know_size();
+    return source_.open(log_);
+  }
 
   // Takes chunks in log order until none is left; `on_this_thread` for the
   // thread that also checks the signals.
   void work(File& log, RecordRoom& room, bool on_this_thread) {
     for (;;) {
       size_t k = next_.fetch_add(1, std::memory_order_relaxed);
-      if (k >= chunks_.size() || cancel_.load(std::memory_order_relaxed) || budget_.spent()) return;
-      scan_chunk(log, room, k, on_this_thread);
+      if (k >= chunks() || cancel_.load(std::memory_order_relaxed) || budget_.spent()) return;
+      if (!scan_chunk(log, room, k, on_this_thread)) return;
     }
   }
 
-  void work_here(File& log) { work(log, room_, true); }
+  void work_here() { work(log_, room_, true); }
 
   void work_elsewhere() {
     File log;
     RecordRoom room(*arena_);
     try {
-      if (log.open(path_, "r")) work(log, room, false);
+      // A copy's descriptor is the log's once it has bytes to read.
+      source_.wait_for_bytes(1, cancel_);
+      if (source_.open(log)) work(log, room, false);
     } catch (const ScanStopped&) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -121,15 +138,18 @@ class ChunkScan {
     check_signals();
   }
 
-  void cancel() { cancel_.store(true); }
+  void cancel() {
+    cancel_.store(true);
+    source_.wake();
+  }
 
   // The chunks joined in log order, each scanned again where the one before did
   // not end at its beginning.
   ChunkedScan join() {
     ChunkedScan out;
     int64_t place = 0;
-    for (size_t k = 0; k < chunks_.size(); ++k) {
-      Chunk& chunk = chunks_[k];
+    for (size_t k = 0; k < chunks(); ++k) {
+      Chunk& chunk = this->chunk(k);
       if (chunk.empty) continue;
       if (!chunk.scanned) return finish_from(place, k, out);
       if (chunk.scan.from != place) {
@@ -167,23 +187,61 @@ class ChunkScan {
     return 2 * records + threads * RecordArena::kBlockRecords;
   }
 
-  void scan_chunk(File& log, RecordRoom& room, size_t k, bool on_this_thread) {
+  // Scans chunk k; false when the log ends before it. A chunk of a log still
+  // being copied is scanned once the copy reaches well past it, and again with
+  // more at hand where its scan read near the copy's end, so that it reads
+  // exactly what a scan of the whole copy reads.
+  bool scan_chunk(File& log, RecordRoom& room, size_t k, bool on_this_thread) {
     void (*check)() = on_this_thread ? check_signals : stop_if_ending;
-    Chunk& chunk = chunks_[k];
     int64_t begin = static_cast<int64_t>(k) * chunk_bytes_;
     int64_t next = begin + chunk_bytes_;
-    int64_t from = k == 0 ? 0 : first_body_end(log, begin, std::min(next, size_), check);
-    if (from < 0) {
-      chunk.empty = true;
-      return;
+    // Room past the chunk's end for its scan to end there and read on.
+    int64_t want = growing_ ? next + 2 * kReadPast : 0;
+    for (;;) {
+      int64_t size = size_.load();
+      bool whole = size >= 0;
+      if (!whole) {
+        size = source_.wait_for_bytes(want, cancel_);
+        whole = source_.whole();
+        if (whole) size = source_.size();
+        if (cancel_.load(std::memory_order_relaxed)) return false;
+      }
+      if (whole && k >= chunks_for(size)) return false;
+      Chunk& chunk = this->chunk(k);
+      int64_t from = k == 0 ? 0 : first_body_end(log, begin, std::min(next, size), check);
+      if (from < 0) {
+        chunk.empty = true;
+        return true;
+      }
+      chunk.until = kNoLimit;
+      if (!whole || k + 1 < chunks_for(size)) {
+        int64_t until = first_body_end(log, next, size, check);
+        chunk.until = until < 0 ? kNoLimit : until;
+      }
+      chunk.scan = scan_range(log, from, chunk.until, room, budget_, cancel_, check);
+      chunk.scanned = true;
+      if (whole || (chunk.scan.how == RangeEnd::until && chunk.scan.end + kReadPast <= size)) return true;
+      budget_.give_back(chunk.scan.count);
+      chunk.scan = RangeScan{};
+      chunk.scanned = false;
+      want = std::max(want, size) * 2;
     }
-    if (k + 1 < chunks_.size()) {
-      int64_t until = first_body_end(log, next, size_, check);
-      chunk.until = until < 0 ? kNoLimit : until;
-    }
-    chunk.scan = scan_range(log, from, chunk.until, room, budget_, cancel_, check);
-    chunk.scanned = true;
   }
+
+  size_t chunks_for(int64_t size) const {
+    int64_t reach = std::min(size, kMaxOffset + 1);
+    return reach > 0 ? static_cast<size_t>((reach - 1) / chunk_bytes_ + 1) : 1;
+  }
+
+  // Chunk k, made where there is none yet: a deque, so that the chunks made
+  // before stay where they are for the threads scanning them.
+  Chunk& chunk(size_t k) {
+    std::lock_guard<std::mutex> lock(chunks_mutex_);
+    if (chunks_.size() <= k) chunks_.resize(k + 1);
+    return chunks_[k];
+  }
+
+  void know_size() { size_ = source_.size(); }
 
   void take(RangeScan& scan, ChunkedScan& out) {
     for (RecordRun run : scan.runs) {
@@ -203,9 +261,9 @@ class ChunkScan {
   // The rest of the log on this thread alone, from `place`, where the chunks from
   // `k` on are of no use.
   ChunkedScan finish_from(int64_t place, size_t k, ChunkedScan& out) {
-    for (; k < chunks_.size(); ++k) {
-      budget_.give_back(chunks_[k].scan.count);
-      chunks_[k].scan = RangeScan{};
+    for (; k < chunks(); ++k) {
+      budget_.give_back(chunk(k).scan.count);
+      chunk(k).scan = RangeScan{};
     }
     RangeScan scan = scan_range(log_, place, kNoLimit, room_, budget_, cancel_, check_signals);
     take(scan, out);
@@ -213,13 +271,15 @@ class ChunkScan {
     return done(out);
   }
 
-  const std::string& path_;
-  File& log_;
-  const int64_t size_;
+  const LogSource& source_;
+  const bool growing_;
+  File log_;  // this thread's
+  std::atomic<int64_t> size_{-1};  // the log's length, once known to every thread
   const int64_t chunk_bytes_;
   std::unique_ptr<RecordArena> arena_;
   RecordRoom room_{*arena_};  // this thread's
-  std::vector<Chunk> chunks_;
+  std::mutex chunks_mutex_;
+  std::deque<Chunk> chunks_;
   std::atomic<size_t> next_{0};
   std::atomic<bool> cancel_{false};
   RecordBudget budget_{kMaxArticles};
@@ -230,23 +290,37 @@ class ChunkScan {
 
 }  // namespace
 
-ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan) {
+ChunkedScan scan_chunks(LogSource& source, const ScanPlan& plan) {
   int64_t chunk_bytes = plan.chunk_bytes > 0 ? plan.chunk_bytes : kChunkBytes;
   unsigned threads = plan.threads > 0 ? plan.threads : usable_cpus();
-  ChunkScan scan(path, log, file_size(path), threads > 1 ? chunk_bytes : kNoLimit, threads);
+  // A copy is scanned by the other threads while this one makes it.
+  bool growing = source.grows() && threads > 1;
+  if (growing) threads = std::min(threads, kThreadsWhileCopied);
+  if (!growing) source.complete();
+  ChunkScan scan(source, growing, threads > 1 ? chunk_bytes : kNoLimit, threads);
+  if (!growing && !scan.open_here()) fatal_end(kLogNotFound);
   unsigned others = static_cast<unsigned>(std::min<size_t>(threads, scan.chunks())) - 1;
 
   // The other threads take no signal: this one checks them.
   std::vector<std::thread> helpers = start_helpers(others, [&scan](unsigned) { scan.work_elsewhere(); });
 
+  bool opened = true;
   try {
-    scan.work_here(log);
-    scan.wait_for(static_cast<unsigned>(helpers.size()));
+    if (growing) {
+      source.complete();
+      opened = scan.open_here();
+    }
+    if (opened) {
+      scan.work_here();
+      scan.wait_for(static_cast<unsigned>(helpers.size()));
+    }
   } catch (...) {
     scan.cancel();
     for (std::thread& helper : helpers) helper.join();
     throw;
   }
+  if (!opened) scan.cancel();
   for (std::thread& helper : helpers) helper.join();
+  if (!opened) fatal_end(kLogNotFound);
   return scan.join();
 }

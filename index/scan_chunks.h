@@ -11,7 +11,7 @@
 
 #include "index/scanned_articles.h"
 
-class File;
+class LogSource;
 
 struct ScanPlan {
   int64_t chunk_bytes = 0;  // 0: the default size
@@ -23,9 +23,11 @@ struct ChunkedScan {
   bool partly = false;       // an article past the last one the index can hold
 };
 
-// `log` is the log, open in text mode, for the parts scanned on this thread;
-// each other thread opens `path` for itself. Signals are checked on this thread,
-// after each article and as the log is read (a line of gigabytes too), and the
-// other threads look as often whether one has come: a terminating one ends the
-// scan on every thread at once and goes on up as EndRequest.
-ChunkedScan scan_chunks(const std::string& path, File& log, const ScanPlan& plan);
+// Each thread opens `source` for itself. Where the log is still to be copied,
+// this thread copies it (LogSource::complete) while the others scan what is
+// copied, and then scans along. Signals are checked on this thread, as the log is
+// copied, after each article it records and as the log is read (a line of
+// gigabytes too), and the other threads look as often whether one has come: a
+// terminating one ends the scan on every thread at once and goes on up as
+// EndRequest; a copy that fails, as LogCopyFailed.
+ChunkedScan scan_chunks(LogSource& source, const ScanPlan& plan);

@@ -26,9 +26,7 @@ constexpr std::string_view kRestNotIndexed =
 
 }  // namespace
 
-ScannedArticles scan_log(const std::string& log_path, bool log_cut, const ScanPlan& plan) {
-  File log;
-  if (!log.open(log_path, "r")) fatal_end(kLogNotFound);
+ScannedArticles scan_log(LogSource& source, const ScanPlan& plan) {
   // Created now, and filled by the grouping pass: where it fails, the records go
   // in here as they stand.
   File index;
@@ -36,9 +34,15 @@ ScannedArticles scan_log(const std::string& log_path, bool log_cut, const ScanPl
   index.close();
   console_write(kScanning);
 
-  ChunkedScan scan = scan_chunks(log_path, log, plan);
-  log.close();
-  if (log_cut || scan.partly) log_partly_indexed = true;
+  ChunkedScan scan;
+  try {
+    scan = scan_chunks(source, plan);
+  } catch (const LogCopyFailed& failed) {
+    // Nothing is left of a log that could not be read.
+    remove_file(kArticleIndexFile);
+    failed.end();
+  }
+  if (source.cut() || scan.partly) log_partly_indexed = true;
   if (log_partly_indexed) console_write(kRestNotIndexed);
   article_count = static_cast<uint16_t>(scan.articles.count);
   if (scan.articles.count == 0) fatal_end(kNoArticle);

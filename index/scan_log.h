@@ -21,8 +21,12 @@ extern uint16_t article_count;
 // the user is to read that before the first screen.
 extern bool log_partly_indexed;
 
-// Ends the program through the fatal path when the log cannot be opened, the
-// index file cannot be created, or no article is recorded. `log_cut` says that
-// the log was copied only up to what the index addresses. `plan` is for the
-// tests: how the log is cut up among the cores.
-ScannedArticles scan_log(const std::string& log_path, bool log_cut = false, const ScanPlan& plan = {});
+class LogSource;
+
+// Makes the log's copy where it has one (LogSource::complete) while it scans it.
+// Ends the program through the fatal path when the log cannot be opened or
+// copied (the index file removed again), the index file cannot be created, or
+// no article is recorded. A log copied only up to what the index addresses is
+// partly indexed. `plan` is for the tests: how the log is cut up among the cores.
+ScannedArticles scan_log(LogSource& log, const ScanPlan& plan = {});
+inline ScannedArticles scan_log(LogSource&& log, const ScanPlan& plan = {}) { return scan_log(log, plan); }

@@ -1,14 +1,18 @@
 #include "index/scan_log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iterator>
+#include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "index/article_record.h"
+#include "index/log_source.h"
 #include "platform/console.h"
 #include "tests/console_testing.h"
 #include "tests/log_builder.h"
@@ -47,7 +51,7 @@ TEST(ScanLog, WritesTheRecordByteForByte) {
               "Message-Id:   <m@b>\r\n"
               "---\r\n"
               "body\r\n");
-  ScannedArticles scanned = scan_log("log.txt");
+  ScannedArticles scanned = scan_log(LogSource("log.txt"));
   ArticleBytes want{};
   auto put = [&](size_t at, std::string_view text) { text.copy(reinterpret_cast<char*>(&want[at]), text.size()); };
   want[0] = 1;                       // live
@@ -297,12 +301,64 @@ TEST(ScanLog, ChunksGiveWhatOneScanGives) {
   for (const auto& c : cases) {
     write_bytes("log.txt", c.log);
     log_partly_indexed = false;
-    std::string one = record_bytes(scan_log("log.txt", false, ScanPlan{0, 1}));
+    std::string one = record_bytes(scan_log(LogSource("log.txt"), ScanPlan{0, 1}));
     bool one_partly = log_partly_indexed;
     for (int64_t chunk : {37, 500, 4096}) {
       log_partly_indexed = false;
-      EXPECT_EQ(record_bytes(scan_log("log.txt", false, ScanPlan{chunk, 3})), one) << c.what << ", chunks of " << chunk;
+      EXPECT_EQ(record_bytes(scan_log(LogSource("log.txt"), ScanPlan{chunk, 3})), one) << c.what << ", chunks of " << chunk;
       EXPECT_EQ(log_partly_indexed, one_partly) << c.what << ", chunks of " << chunk;
+    }
+  }
+}
+
+// A stream scanned on several threads while it is still being copied, its bytes
+// coming a few at a time: the records and the notice of one scan of the whole
+// log, wherever the copy stood when each chunk was scanned, also where a header
+// block without "---" or a line of megabytes runs far past the copy's end.
+TEST(ScanLog, AStreamScannedAsItIsCopiedGivesWhatOneScanGives) {
+  ScratchDir dir;
+  std::string article = "=== <7> fj.a\r\nFrom:    a@b\r\nSubject: s\r\n---\r\nbody\r\n=== not one\r\n";
+  std::string many;
+  while (many.size() < (3 << 20)) many += article;
+  std::string headless = "=== <1> fj.open\r\nSubject: no end\r\n";
+  while (headless.size() < (2 << 20)) headless += "=== <2> fj.taken\r\nx\r\n";
+  const struct {
+    const char* what;
+    std::string log;
+  } cases[] = {
+      {"plain articles", many},
+      {"a header block without --- over megabytes", many + headless + "--- at last\r\n" + many},
+      {"a line of megabytes", many + "=== <9> fj.long\r\n---\r\n" + s(3 << 20) + "\r\n" + many},
+      {"a 0x1A ends the log", many + "\x1A" + many},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes("log.txt", c.log);
+    log_partly_indexed = false;
+    const std::string one = record_bytes(scan_log(LogSource("log.txt"), ScanPlan{0, 1}));
+    const bool one_partly = log_partly_indexed;
+    for (int64_t chunk : {int64_t{4096}, int64_t{1} << 20}) {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      std::thread writer([&] {
+        std::mt19937 random(7);
+        for (size_t at = 0; at < c.log.size();) {
+          size_t n = std::min<size_t>(c.log.size() - at, 1 + random() % 200000);
+          ssize_t done = write(ends[1], c.log.data() + at, n);
+          if (done <= 0) break;
+          at += static_cast<size_t>(done);
+          if (random() % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        close(ends[1]);
+      });
+      log_partly_indexed = false;
+      {
+        LogSource source("/dev/fd/" + std::to_string(ends[0]));
+        EXPECT_TRUE(record_bytes(scan_log(source, ScanPlan{chunk, 4})) == one) << "chunks of " << chunk;
+      }
+      EXPECT_EQ(log_partly_indexed, one_partly);
+      writer.join();
+      close(ends[0]);
     }
   }
 }
@@ -318,7 +374,7 @@ TEST(ScanLog, ASignalEndsTheScanOnEveryThread) {
   console_start();
   raise(SIGTERM);
   try {
-    scan_log("log.txt", false, ScanPlan{4096, 4});
+    scan_log(LogSource("log.txt"), ScanPlan{4096, 4});
     ADD_FAILURE() << "the scan went on";
   } catch (const EndRequest& end) {
     EXPECT_EQ(end.status, 128 + SIGTERM);
@@ -329,10 +385,19 @@ TEST(ScanLog, ASignalEndsTheScanOnEveryThread) {
 // the copy is recorded, and the notice is due all the same.
 TEST(ScanLog, ALogCutShortIsPartlyIndexed) {
   ScratchDir dir;
+  const std::string log = "=== <1> g\n---\n=== <2> g\n---\n";
   for (bool cut : {false, true}) {
     log_partly_indexed = false;
-    write_bytes("log.txt", "=== <1> g\n---\n=== <2> g\n---\n");
-    scan_log("log.txt", cut);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string bytes = log + (cut ? "=== <3> g\n" : "");
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(ends[1]);
+    {
+      LogSource source("/dev/fd/" + std::to_string(ends[0]), std::nullopt, static_cast<int64_t>(log.size()));
+      scan_log(source);
+    }
+    close(ends[0]);
     EXPECT_EQ(article_count, 2);
     EXPECT_EQ(log_partly_indexed, cut);
   }

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 128 * 1024;
 constexpr char kCr = '\r';
 constexpr char kEof = 0x1A;
 
@@ -60,6 +59,22 @@ bool File::open(const std::string& path, const char* mode, const OpenRules& rule
     errno = directory ? EISDIR : EINVAL;
     return false;
   }
+  fd_ = fd;
+  text_ = std::strchr(mode, 'b') == nullptr;
+  failed_ = false;
+  state_ = State::idle;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  base_ = 0;
+  length_ = 0;
+  cursor_ = 0;
+  return true;
+}
+
+bool File::open_duplicate(int from, const char* mode) {
+  close();
+  if (mode[0] != 'r' || std::strchr(mode, '+') != nullptr) return false;
+  int fd = ::fcntl(from, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return false;
   fd_ = fd;
   text_ = std::strchr(mode, 'b') == nullptr;
   failed_ = false;

@@ -26,6 +26,10 @@ struct OpenRules {
 
 class File {
  public:
+  // The one buffer's size: no read takes in bytes further than this past the
+  // position it starts at.
+  static constexpr size_t kBufferSize = 128 * 1024;
+
   File() = default;
   ~File() { close(); }
   File(const File&) = delete;
@@ -35,6 +39,10 @@ class File {
   // an existing file without emptying it; "w", "wb", "w+" and "w+b" create a file or
   // empty an existing one. A "b" makes the file binary. On failure errno says why.
   bool open(const std::string& path, const char* mode, const OpenRules& rules = {});
+  // Opens a descriptor of its own on the file that `fd` is open on, from its
+  // first byte, in a reading mode ("r", "rb"): for a file that has no path to
+  // open it by, or whose path may lead elsewhere by now. `fd` stays open.
+  bool open_duplicate(int fd, const char* mode);
 
   // Writes out what is buffered and closes. False when any write since the open
   // did not reach the disk; closing a file that is not open gives true.

@@ -1,8 +1,10 @@
 #include "platform/file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -333,6 +335,28 @@ TEST(BinaryFile, WritingPiecesGoesOnWhereAShortWriteStopped) {
     got.resize(back.read(got.data(), got.size()));
     EXPECT_EQ(got, "head:" + want + ":tail");
   }
+}
+
+// A file read through a descriptor it is open on: its own position from the
+// first byte, whatever the descriptor's, and the descriptor left open.
+TEST(File, OpenedOnADuplicateOfADescriptor) {
+  ScratchDir dir;
+  write_bytes(dir / "f.txt", "one\r\ntwo\r\n");
+  int fd = ::open("f.txt", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::lseek(fd, 5, SEEK_SET), 5);
+  File f;
+  ASSERT_TRUE(f.open_duplicate(fd, "r"));
+  char line[16];
+  EXPECT_EQ(std::string(line, f.read_line(line, sizeof line)), "one\n");
+  EXPECT_EQ(f.tell(), 5);
+  f.close();
+  File raw;
+  ASSERT_TRUE(raw.open_duplicate(fd, "rb"));
+  EXPECT_EQ(std::string(line, raw.read(line, sizeof line)), "one\r\ntwo\r\n");
+  EXPECT_FALSE(raw.open_duplicate(fd, "r+"));
+  EXPECT_FALSE(raw.open_duplicate(-1, "r"));
+  EXPECT_EQ(::close(fd), 0);
 }
 
 }  // namespace

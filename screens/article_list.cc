@@ -5,6 +5,7 @@
 
 #include "index/article_record.h"
 #include "index/index_files.h"
+#include "index/log_source.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "screens/pager.h"
@@ -27,12 +28,12 @@ std::string article_line(const unsigned char* bytes) {
   return lines + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
 }
 
-int article_list(const std::string& log_path, const GroupRecord& chosen) {
+int article_list(const LogSource& source, const GroupRecord& chosen) {
   const GroupRecord group = chosen;
   File index;
   if (!index.open(kArticleIndexFile, "rb")) fatal_end(kIndexNotOpened);
   File log;
-  if (!log.open(log_path, "r")) fatal_end(kLogNotOpened);
+  if (!source.open(log)) fatal_end(kLogNotOpened);
   PagedList list;
   list.records = &index;
   list.record_size = ArticleRecord::kSize;

@@ -7,11 +7,13 @@
 #include "index/group_record.h"
 #include "screens/paged_list.h"
 
+class LogSource;
+
 extern ListCursor article_cursor;
 
 // Opens the article index and the log on every entry and closes both on leaving;
 // ends the program when either cannot be opened.
-int article_list(const std::string& log_path, const GroupRecord& group);
+int article_list(const LogSource& log, const GroupRecord& group);
 
 // An article's line: "<%5.5d> %-15.15s  %-55.55s" with its lines, From and Subject.
 std::string article_line(const unsigned char* article_record);

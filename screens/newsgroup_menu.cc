@@ -25,7 +25,7 @@ std::string menu_line(const unsigned char* bytes) {
   return "    " + fixed_width(group.name, 68) + " <" + std::to_string(group.count) + ">";
 }
 
-int newsgroup_menu(const std::string& log_path) {
+int newsgroup_menu(const LogSource& log) {
   File groups;
   if (!groups.open(kGroupListFile, "rb")) fatal_end(kGroupListNotOpened);
   PagedList list;
@@ -34,7 +34,7 @@ int newsgroup_menu(const std::string& log_path) {
   list.last_index = last_group_index;
   list.title = std::string(kTitle);
   list.line = menu_line;
-  list.choose = [&](const unsigned char* bytes) { article_list(log_path, decode_group(bytes)); };
+  list.choose = [&](const unsigned char* bytes) { article_list(log, decode_group(bytes)); };
   list.leaving_ends_program = true;
   run_paged_list(list, menu_cursor);
   groups.close();

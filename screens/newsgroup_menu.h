@@ -6,11 +6,13 @@
 
 #include "screens/paged_list.h"
 
+class LogSource;
+
 extern ListCursor menu_cursor;
 
 // Keeps the group list file open until the user leaves; ends the program when it
 // cannot be opened.
-int newsgroup_menu(const std::string& log_path);
+int newsgroup_menu(const LogSource& log);
 
 // A group's line: "    %-68.68s <%d>" with its name and its count, unsigned.
 std::string menu_line(const unsigned char* group_record);

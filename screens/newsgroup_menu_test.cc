@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "index/group_record.h"
+#include "index/log_source.h"
 #include "platform/console.h"
 #include "tests/scratch_dir.h"
 #include "tests/sjis_text.h"
@@ -19,7 +20,8 @@ TEST(NewsgroupMenuDeathTest, AGroupListThatCannotBeOpenedEndsTheProgram) {
         int fd = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         setenv("LC_ALL", "C", 1);
         console_init(-1, fd);
-        newsgroup_menu("news.log");
+        write_bytes("news.log", "=== <1> fj.a\r\n---\r\n");
+        newsgroup_menu(LogSource("news.log"));
         std::exit(0);
       },
       testing::ExitedWithCode(1), "");

@@ -11,6 +11,7 @@
 
 #include "tests/gzip_bytes.h"
 #include "tests/log_builder.h"
+#include "tests/packed_bytes.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
 #include "tests/shown_bytes.h"
@@ -22,6 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kBanner = "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01\n";
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // Two groups; the first article takes two pages.
 std::string two_group_log() {
@@ -118,20 +127,48 @@ TEST_F(LogStreams, EveryWayOfHandingOverTheLogShowsTheSameScreens) {
   mkfifo((dir / "fifo").c_str(), 0600);
   write_bytes(dir / "twice.log.gz", gzip_bytes(two_group_log().substr(0, 1000)) +
                                          gzip_bytes(two_group_log().substr(1000)));
+  // A pipe made by someone else cannot be opened again through /proc.
+  fs::permissions(dir.path(), fs::perms::all);
+  fs::permissions(tmp, fs::perms::all);
   struct Case {
     const char* what;
-    const char* command_line;
+    std::string command_line;
   } cases[] = {
       {"process substitution", "exec bash -c 'exec ./zeb <(cat news.log)'"},
       {"a pipe as /dev/stdin", "cat news.log | ./zeb /dev/stdin"},
+      {"another user's pipe as /dev/stdin", "cat news.log | " + unprivileged_prefix() + "./zeb /dev/stdin"},
+      {"a file as /dev/fd/0", "exec ./zeb /dev/fd/0 < news.log"},
       {"a FIFO", "cat news.log > fifo & exec ./zeb fifo"},
       {"a gzip file", "exec ./zeb news.log.gz"},
       {"a gzip file of two members", "exec ./zeb twice.log.gz"},
       {"a gzip stream", "exec bash -c 'exec ./zeb <(cat news.log.gz)'"},
       {"a gzip stream as /dev/stdin", "cat news.log.gz | ./zeb /dev/stdin"},
+      {"another user's gzip stream", "cat news.log.gz | " + unprivileged_prefix() + "./zeb /proc/self/fd/0"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // Every packing, known by its first bytes whatever the file's name says, as a
+  // file, as a stream, and in two parts packed one after the other.
+  const std::string log = two_group_log();
+  for (const PackingTool& tool : packing_tools()) {
+    const std::string name = std::string("packed-") + tool.name + ".gz";
+    write_bytes(dir / name, packed_bytes(tool, log));
+    all.push_back({tool.name, "exec ./zeb " + name});
+    all.push_back({tool.name, "cat " + name + " | ./zeb /dev/stdin"});
+    if (tool.members) {
+      write_bytes(dir / ("two-" + name), packed_bytes(tool, log.substr(0, 700)) + packed_bytes(tool, log.substr(700)));
+      all.push_back({tool.name, "exec ./zeb two-" + name});
+    }
+  }
+  // Without /proc, which only root can hide (in a mount namespace of its own),
+  // and which the runtime of a sanitizer build cannot do without.
+  if (running_as_root() && !kSanitized) {
+    for (const char* log : {"news.log", "news.log.gz"}) {
+      all.push_back({"without /proc", std::string("exec unshare --mount sh -c 'mount -t tmpfs none /proc && cat ") +
+                                          log + " | ./zeb /dev/stdin'"});
+    }
+  }
+  for (const Case& c : all) {
+    SCOPED_TRACE(c.what + (": " + c.command_line));
     start(c.command_line);
     ASSERT_TRUE(t->wait_for_text("fj.other")) << t->screen();
     // While zeb runs, its copy has no name anywhere.
@@ -144,6 +181,20 @@ TEST_F(LogStreams, EveryWayOfHandingOverTheLogShowsTheSameScreens) {
     expect_nothing_left();
   }
   EXPECT_EQ(read_bytes(dir / "news.log.gz"), gzip_bytes(two_group_log()));
+}
+
+// The terminal is where the keys come from, never the log; with standard input
+// closed, the terminal zeb opens for its keys would take its place.
+TEST_F(LogStreams, NoLogFromTheTerminal) {
+  for (const char* command_line : {"exec ./zeb /dev/stdin", "exec ./zeb /dev/stdin <&-", "exec ./zeb /dev/fd/0 <&-"}) {
+    SCOPED_TRACE(command_line);
+    start(command_line);
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), 1);
+    EXPECT_NE(t->output().find("ログファイルがみつかりません"), std::string::npos) << t->screen();
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+    expect_nothing_left();
+  }
 }
 
 TEST_F(LogStreams, NoCopyIsLeftWhateverEndsZeb) {
@@ -175,27 +226,85 @@ TEST_F(LogStreams, NoCopyIsLeftWhateverEndsZeb) {
   expect_nothing_left();
 }
 
+// The size of the copy zeb is making in `tmp`, once it has one: -1 before. zeb
+// keeps another file there, without a name too, for what zeb-edit notes; it
+// stays empty, so the copy is the largest.
+int64_t copy_size(pid_t pid, const fs::path& tmp) {
+  std::error_code error;
+  int64_t largest = -1;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    fs::path target = fs::read_symlink(entry.path(), error);
+    if (!error && target.string().starts_with(tmp.string())) {
+      struct stat st {};
+      if (stat(entry.path().c_str(), &st) == 0) largest = std::max<int64_t>(largest, st.st_size);
+    }
+  }
+  return largest;
+}
+
+// Inflating a log that compresses a thousandfold, zeb reads its whole input at
+// once and then only writes: a signal is acted on while it does, long before the
+// copy reaches the file-size limit, where zeb would end with the copy's message.
+TEST_F(LogStreams, ASignalEndsTheInflatingOfAVeryCompressibleLog) {
+  const std::string member = gzip_bytes(std::string(64 << 20, '\0'));
+  std::string log;
+  for (int i = 0; i < 12; ++i) log += member;  // 768 MiB in 800 KB
+  write_bytes(dir / "zeros.log.gz", log);
+  start("ulimit -f 524288; exec ./zeb zeros.log.gz");  // 256 MiB
+  ASSERT_TRUE(t->wait_for([&] { return copy_size(t->pid(), tmp) > 0; }, 20000)) << t->screen();
+  t->signal(SIGINT);
+  ASSERT_TRUE(t->wait_exit(20000)) << t->screen();
+  EXPECT_EQ(t->exit_status(), 128 + SIGINT) << t->screen();
+  EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+  expect_nothing_left();
+}
+
 // The ways a copy cannot be made: a message of its own, status 1, and no copy and
 // no index file left.
 TEST_F(LogStreams, CompressedLogsThatCannotBeReadAndCopiesThatCannotBeWritten) {
   const std::string gz = gzip_bytes(two_group_log());
+  // Each packing, corrupt and cut short, as a file and as a stream.
+  for (const PackingTool& tool : packing_tools()) {
+    const std::string whole = packed_bytes(tool, two_group_log());
+    std::string corrupt = whole;
+    for (size_t i = 10; i < 14; ++i) corrupt[i] = '\xFF';
+    std::vector<std::string> logs = {corrupt};
+    if (tool.cut_short_shows) logs.push_back(whole.substr(0, whole.size() / 2));
+    for (const std::string& bytes : logs) {
+      write_bytes(dir / "news.log.gz", bytes);
+      for (const char* how : {"exec ./zeb news.log.gz", "cat news.log.gz | ./zeb /dev/stdin"}) {
+        SCOPED_TRACE(std::string(tool.name) + ": " + how + (bytes == corrupt ? ", corrupt" : ", cut short"));
+        start(how);
+        ASSERT_TRUE(t->wait_exit()) << t->screen();
+        EXPECT_EQ(t->exit_status(), 1);
+        EXPECT_EQ(t->row(2), "ログファイルを解析中です....") << t->screen();
+        EXPECT_EQ(t->row(3), "圧縮されたログが壊れているか、途中で切れています。") << t->screen();
+        EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+        expect_nothing_left();
+      }
+    }
+  }
+
   std::string corrupt = gz;
   for (size_t i = 20; i < 60; ++i) corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5A);
   std::string bad_check = gz;
   bad_check[bad_check.size() - 6] = static_cast<char>(bad_check[bad_check.size() - 6] ^ 1);
-  const std::string broken = sjis("gzipで圧縮されたログが壊れているか、途中で切れています。\n");
+  // The copy is made as the log is scanned; only where it cannot even be begun
+  // does zeb end before it says it scans.
+  const std::string broken = sjis("ログファイルを解析中です....\n圧縮されたログが壊れているか、途中で切れています。\n");
+  const std::string scanning = sjis("ログファイルを解析中です....\n");
   struct Case {
     const char* what;
     std::string log;
     std::vector<std::string> env;
     RunLimits limits;
-    std::string message;  // empty: that the copy cannot be written where TMPDIR says
+    std::string message;  // otherwise: that the copy cannot be written where TMPDIR says
   } cases[] = {
       {"cut short", gz.substr(0, gz.size() / 2), {}, {}, broken},
       {"without its trailer", gz.substr(0, gz.size() - 8), {}, {}, broken},
       {"corrupt", corrupt, {}, {}, broken},
       {"a wrong check sum", bad_check, {}, {}, broken},
-      {"a file-size limit", gzip_bytes(std::string(100000, 'a')), {}, {.file_size = 4096}, ""},
+      {"a file-size limit", gzip_bytes(std::string(100000, 'a')), {}, {.file_size = 4096}, scanning},
       {"no such directory", gz, {"TMPDIR=" + (dir / "none").string()}, {}, ""},
   };
   for (Case& c : cases) {
@@ -204,8 +313,8 @@ TEST_F(LogStreams, CompressedLogsThatCannotBeReadAndCopiesThatCannotBeWritten) {
     std::vector<std::string> env = c.env;
     if (env.empty()) env.push_back("TMPDIR=" + tmp.string());
     const std::string where = env[0].substr(env[0].find('=') + 1);
-    if (c.message.empty()) {
-      c.message = sjis("ログの一時コピーを ") + where + sjis(" に書き込めません。空き容量を確かめてください。\n");
+    if (c.message.empty() || c.message == scanning) {
+      c.message += sjis("ログの一時コピーを ") + where + sjis(" に書き込めません。空き容量を確かめてください。\n");
     }
     ProgramRun run = run_program(ZEB_BINARY, {"news.log.gz"}, "", env, c.limits);
     EXPECT_EQ(run.status, 1);

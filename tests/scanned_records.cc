@@ -1,5 +1,7 @@
 #include "tests/scanned_records.h"
 
+#include "index/log_source.h"
+
 std::vector<ArticleRecord> decode_records(const ScannedArticles& articles) {
   std::vector<ArticleRecord> records;
   articles.for_each([&](const ArticleBytes& record) { records.push_back(decode_article(record.data())); });
@@ -15,5 +17,5 @@ std::string record_bytes(const ScannedArticles& articles) {
 }
 
 std::vector<ArticleRecord> scanned_records(const std::string& log_path, const ScanPlan& plan) {
-  return decode_records(scan_log(log_path, false, plan));
+  return decode_records(scan_log(LogSource(log_path, LogCode::sjis), plan));
 }

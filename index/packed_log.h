@@ -1,0 +1,46 @@
+// A log packed with gzip, bzip2, xz (or its older lzma form), zstd or compress,
+// known by its first bytes, never by its name, and unpacked as a stream by the
+// packing's own library: zlib, libbz2, liblzma, libzstd, and libarchive for
+// compress, the one of them that reads it. Several members, streams or frames
+// one after another are read as the packing's own tool reads them.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+class LogInput;
+
+enum class Packing { none, gzip, bzip2, xz, lzma, zstd, compress };
+
+// The bytes a packing's mark takes at most: the first bytes of a log to look at.
+inline constexpr size_t kPackingMarkBytes = 13;
+
+// The packing whose mark `first` begins with; none when `first` begins no mark
+// (or is shorter than the mark it would begin).
+Packing packing_of(std::string_view first);
+
+// "圧縮されたログが壊れているか、途中で切れています。\n"
+inline constexpr std::string_view kPackedLogBroken =
+    "\x88\xB3\x8Fk\x82\xB3\x82\xEA\x82\xBD\x83\x8D\x83O\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xE9\x82\xA9"
+    "\x81" "A\x93r\x92\x86\x82\xC5\x90\xD8\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7\x81" "B\n";
+
+// A packed log that is corrupt or cut short, thrown by unpack.
+struct PackedLogBroken {};
+
+// Where the unpacked log goes, a piece at a time: unpack fills the room it is
+// given, kUnpackedPiece bytes, and hands the bytes it put there over, so that
+// the pieces need not be copied again on their way.
+inline constexpr size_t kUnpackedPiece = size_t{256} << 10;
+class UnpackedPieces {
+ public:
+  virtual unsigned char* room() = 0;
+  // The room's first `n` bytes are the next piece; false when no more is wanted.
+  virtual bool filled(size_t n) = 0;
+
+ protected:
+  ~UnpackedPieces() = default;
+};
+
+// Unpacks `in` from its start (its mark at hand) to its end, piece by piece,
+// until `out` wants no more; gives whether it stopped so. Throws PackedLogBroken.
+bool unpack(Packing packing, LogInput& in, UnpackedPieces& out);
