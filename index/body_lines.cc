@@ -106,7 +106,7 @@ inline bool walk_line(Walk& w, ScreenLineReader& reader, size_t lf) {
       w.ended = true;
       return false;
     }
-    w.counted += !(length == 0 && w.previous == kPieceWidth);
+    w.counted += piece_counts(length == 0, w.previous);
     w.previous = static_cast<uint16_t>(length + 1);
   } else {
     if (length >= kLongestLine) return false;
@@ -147,7 +147,7 @@ inline BodyLines count_lines(std::string_view bytes, ScreenLineReader& reader) {
     size_t first = at + static_cast<size_t>(std::countr_zero(b.line_feeds));
     size_t first_length = first - w.line - (first > w.line && p[first - 1] == '\r' ? 1 : 0);
     bool plain = w.spoilt == SIZE_MAX && first_length < kPieceWidth - 1 &&
-                 !(first_length == 0 && w.previous == kPieceWidth) && p[w.line] != '=' &&
+                 piece_counts(first_length == 0, w.previous) && p[w.line] != '=' &&
                  ((b.line_feeds << 1) & b.equals) == 0;
     if (plain) {
       w.counted += std::popcount(b.line_feeds);

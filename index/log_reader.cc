@@ -65,7 +65,7 @@ int LogReader::count_body() {
       if (reader.carried == 0 && line.text.size() < kPieceWidth) {
         // One piece, the whole line: the common case.
         if (ends_body(line.text)) return count;
-        if (!(line.text.empty() && reader.previous_length == kPieceWidth)) ++count;
+        if (piece_counts(line.text.empty(), reader.previous_length)) ++count;
         reader.previous_length = static_cast<uint16_t>(line.text.size() + 1);
         lines_.take(line.raw);
         continue;
