@@ -13,8 +13,6 @@
 namespace {
 
 constexpr size_t kBlock = 64;
-// Longer lines go the slow way, as the reader's window only holds so much.
-constexpr size_t kLongestLine = 4096;
 
 // What a 64-byte block holds for the loop, a bit for each byte: its line feeds,
 // its "=" bytes, and what spoils a line (a NUL, a 0x1A, a CR that no line feed

@@ -4,14 +4,6 @@
 #include "index/log_lines.h"
 #include "text/screen_line_reader.h"
 
-namespace {
-
-constexpr size_t kLineMax = 255;
-// Body lines up to this long are cut where they lie in the buffer.
-constexpr size_t kLongestLine = 4096;
-
-}  // namespace
-
 // A view of the buffer from the place at hand, as long as a longest line.
 void LogReader::refresh() {
   if (check_) check_();
