@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "platform/plain_lines.h"
+#include "index/plain_lines.h"
 
 class LogReader {
  public:
