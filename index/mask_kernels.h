@@ -83,8 +83,8 @@ struct Avx512Masks {
   }
 };
 
-// The loop compiled for each machine; flattened, so that the kernel and what the
-// loop calls inline into it. The loops count bits, so BMI and POPCNT come too.
+// The loops compiled for the machines the kernels need. The loops count bits, so
+// BMI and POPCNT come too.
 template <typename Loop>
 __attribute__((target("avx2,bmi,popcnt"), flatten)) auto run_with_avx2(Loop& loop) {
   return loop(Avx2Masks{});
@@ -94,6 +94,14 @@ __attribute__((target("avx512f,avx512bw,bmi,popcnt"), flatten)) auto run_with_av
   return loop(Avx512Masks{});
 }
 #endif
+
+// Each kernel's loop is a function of its own, flattened so that the kernel and
+// what the loop calls inline into it, and kept out of the caller, which holds
+// only the choice.
+template <typename Masks, typename Loop>
+__attribute__((flatten, noinline)) auto run_with(Loop& loop) {
+  return loop(Masks{});
+}
 
 // Whether this build has the kernel and this machine runs it.
 inline bool mask_kernel_runs(MaskKernel kernel) {
@@ -136,10 +144,10 @@ auto with_mask_kernel(Loop loop, [[maybe_unused]] MaskKernel kernel = best_mask_
     case MaskKernel::avx2:
       return run_with_avx2(loop);
     case MaskKernel::sse2:
-      return loop(Sse2Masks{});
+      return run_with<Sse2Masks>(loop);
     case MaskKernel::portable:
       break;
   }
 #endif
-  return loop(PortableMasks{});
+  return run_with<PortableMasks>(loop);
 }
