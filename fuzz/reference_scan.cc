@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr size_t kLineMax = 255;
-
 // A line read, as the rules take it: without its line feed, and ending at a NUL.
 std::string_view as_line(const char* bytes, size_t n) {
   std::string_view line(bytes, n);

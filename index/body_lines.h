@@ -10,6 +10,10 @@
 
 #include "text/screen_line_reader.h"
 
+// The longest line counted where it lies, its line end not included: the log
+// reader's view of the buffer holds a line this long and its CR LF.
+inline constexpr size_t kLongestLine = 4096;
+
 struct BodyLines {
   size_t taken = 0;    // bytes counted
   int counted = 0;     // screen lines among them

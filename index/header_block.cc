@@ -7,8 +7,8 @@
 
 HeaderBlock skip_header(File& log) {
   HeaderBlock block;
-  char line[256];
-  while (size_t n = log.read_line(line, sizeof line - 1)) {
+  char line[kLineMax + 1];
+  while (size_t n = log.read_line(line, kLineMax)) {
     ++block.lines;
     block.bytes += n;
     if (ends_header(std::string_view(line, n))) {

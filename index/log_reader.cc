@@ -4,14 +4,6 @@
 #include "index/log_lines.h"
 #include "text/screen_line_reader.h"
 
-namespace {
-
-constexpr size_t kLineMax = 255;
-// Body lines up to this long are cut where they lie in the buffer.
-constexpr size_t kLongestLine = 4096;
-
-}  // namespace
-
 // A view of the buffer from the place at hand, as long as a longest line.
 void LogReader::refresh() {
   if (check_) check_();
@@ -65,7 +57,7 @@ int LogReader::count_body() {
       if (reader.carried == 0 && line.text.size() < kPieceWidth) {
         // One piece, the whole line: the common case.
         if (ends_body(line.text)) return count;
-        if (!(line.text.empty() && reader.previous_length == kPieceWidth)) ++count;
+        if (piece_counts(line.text.empty(), reader.previous_length)) ++count;
         reader.previous_length = static_cast<uint16_t>(line.text.size() + 1);
         lines_.take(line.raw);
         continue;

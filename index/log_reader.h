@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "platform/plain_lines.h"
+#include "index/plain_lines.h"
 
 class LogReader {
  public:
@@ -47,5 +47,5 @@ class LogReader {
   PlainLines lines_{{}};
   int64_t window_at_ = 0;
   bool window_ends_log_ = false;
-  char buffer_[256];
+  char buffer_[kLineMax + 1];
 };

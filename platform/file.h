@@ -24,6 +24,11 @@ struct OpenRules {
                               // for a FIFO's other end or a device
 };
 
+// The bound of the line reads of the log and of zeb.cfg: a line read holds at most
+// this many bytes, one less than the 256-byte buffers they have always been read
+// into, and a longer line is read in parts.
+inline constexpr size_t kLineMax = 255;
+
 class File {
  public:
   // The one buffer's size: no read takes in bytes further than this past the

@@ -12,8 +12,6 @@ uint16_t thread = 0;
 namespace {
 
 constexpr int16_t kDefaultVsize = 23;
-// One line read holds at most this many bytes; a longer line comes in parts.
-constexpr size_t kLineMax = 255;
 
 struct TextKey {
   std::string_view name;

@@ -18,11 +18,10 @@ bool read_screen_line(ScreenLineReader& reader, File& file, Piece& piece, size_t
     return false;
   }
   length += got;
-  // A lone line feed right after an 80-byte piece is the end of that piece's line.
-  piece.counts = !(length == 1 && piece.bytes[0] == '\n' && reader.previous_length == kPieceWidth);
+  piece.counts = piece_counts(length == 1 && piece.bytes[0] == '\n', reader.previous_length);
   reader.previous_length = static_cast<uint16_t>(length);
   reader.carried = 0;
-  if (length == kPieceWidth && is_lead_at({piece.bytes, length}, kPieceWidth - 1)) {
+  if (carries_last_byte({piece.bytes, length})) {
     reader.carried = static_cast<uint8_t>(piece.bytes[kPieceWidth - 1]);
     --length;
   }

@@ -29,6 +29,21 @@ struct Piece {
 
 void begin(ScreenLineReader& reader);
 
+// The screen-line rule, for every reader that cuts or counts pieces. A lone line
+// feed right after a piece of a full 80 bytes is the end of that piece's line,
+// not a screen line of its own: `lone_line_feed` is whether the piece is its line
+// feed and nothing else (no byte carried into it), `previous_length` the length
+// of the piece before as read.
+constexpr bool piece_counts(bool lone_line_feed, size_t previous_length) {
+  return !(lone_line_feed && previous_length == kPieceWidth);
+}
+
+// A piece of 80 bytes ending in a lead byte carries that byte on to the next
+// piece, so that no double-byte character is split between two rows.
+inline bool carries_last_byte(std::string_view piece) {
+  return piece.size() == kPieceWidth && is_lead_at(piece, kPieceWidth - 1);
+}
+
 // Reads the next piece from the file's position; false at the end of the text,
 // where a byte still carried is dropped. `limit` caps the bytes taken from the
 // file, for a reader that must stop at a place inside a line.
@@ -58,8 +73,8 @@ size_t cut_line(ScreenLineReader& reader, std::string_view line, Each each) {
       std::memcpy(joined + 1, line.data() + at, text_bytes);
       text = std::string_view(joined, 1 + text_bytes);
     }
-    bool counts = !(length == 1 && text_bytes == 0 && reader.previous_length == kPieceWidth);
-    bool carry_out = length == kPieceWidth && text.size() == kPieceWidth && is_lead_at(text, kPieceWidth - 1);
+    bool counts = piece_counts(text.empty(), reader.previous_length);
+    bool carry_out = carries_last_byte(text);
     if (carry_out) text.remove_suffix(1);
     if (!each(text, counts, at)) return at;
     reader.previous_length = static_cast<uint16_t>(length);
