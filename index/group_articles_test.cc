@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 ScannedArticles scanned(const std::vector<std::string>& groups) {
   ScannedArticles articles;
   articles.arena = std::make_unique<RecordArena>(groups.size());
-  RecordRoom room(*articles.arena);
+  ArenaCursor room(*articles.arena);
   for (size_t i = 0; i < groups.size(); ++i) {
     ArticleRecord r;
     r.live = 1;

@@ -37,9 +37,9 @@ class RecordArena {
 };
 
 // One thread's place in the arena: records one after another, a block at a time.
-class RecordRoom {
+class ArenaCursor {
  public:
-  explicit RecordRoom(RecordArena& arena) : arena_(arena) {}
+  explicit ArenaCursor(RecordArena& arena) : arena_(arena) {}
   // A zeroed record, right after the one before whenever the block has room.
   ArticleBytes& next() {
     if (next_ == end_) {

@@ -76,11 +76,11 @@ void stop_if_ending() {
   if (console_ending()) throw ScanStopped{};
 }
 
-class ChunkScan {
+class ChunkCoordinator {
  public:
   // A log still being copied (`growing`) has chunks up to the limit of a copy
   // until its length is known.
-  ChunkScan(const LogSource& source, bool growing, int64_t chunk_bytes, unsigned threads)
+  ChunkCoordinator(const LogSource& source, bool growing, int64_t chunk_bytes, unsigned threads)
       : source_(source), growing_(growing), chunk_bytes_(chunk_bytes),
         arena_(std::make_unique<RecordArena>(arena_records(growing ? kCopyLimit : source.size(), threads))) {
     if (!growing) know_size();
@@ -100,23 +100,23 @@ class ChunkScan {
 
   // Takes chunks in log order until none is left; `on_this_thread` for the
   // thread that also checks the signals.
-  void work(File& log, RecordRoom& room, bool on_this_thread) {
+  void work(File& log, ArenaCursor& cursor, bool on_this_thread) {
     for (;;) {
       size_t k = next_.fetch_add(1, std::memory_order_relaxed);
       if (k >= chunks() || cancel_.load(std::memory_order_relaxed) || budget_.spent()) return;
-      if (!scan_chunk(log, room, k, on_this_thread)) return;
+      if (!scan_chunk(log, cursor, k, on_this_thread)) return;
     }
   }
 
-  void work_here() { work(log_, room_, true); }
+  void work_here() { work(log_, cursor_, true); }
 
   void work_elsewhere() {
     File log;
-    RecordRoom room(*arena_);
+    ArenaCursor cursor(*arena_);
     try {
       // A copy's descriptor is the log's once it has bytes to read.
       source_.wait_for_bytes(1, cancel_);
-      if (source_.open(log)) work(log, room, false);
+      if (source_.open(log)) work(log, cursor, false);
     } catch (const ScanStopped&) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
@@ -145,8 +145,8 @@ class ChunkScan {
 
   // The chunks joined in log order, each scanned again where the one before did
   // not end at its beginning.
-  ChunkedScan join() {
-    ChunkedScan out;
+  ScanResult join() {
+    ScanResult out;
     int64_t place = 0;
     for (size_t k = 0; k < chunks(); ++k) {
       Chunk& chunk = this->chunk(k);
@@ -154,7 +154,7 @@ class ChunkScan {
       if (!chunk.scanned) return finish_from(place, k, out);
       if (chunk.scan.from != place) {
         budget_.give_back(chunk.scan.count);
-        chunk.scan = scan_range(log_, place, chunk.until, room_, budget_, cancel_, check_signals);
+        chunk.scan = scan_range(log_, place, chunk.until, cursor_, budget_, cancel_, check_signals);
       }
       RangeScan& scan = chunk.scan;
       take(scan, out);
@@ -191,7 +191,7 @@ class ChunkScan {
   // being copied is scanned once the copy reaches well past it, and again with
   // more at hand where its scan read near the copy's end, so that it reads
   // exactly what a scan of the whole copy reads.
-  bool scan_chunk(File& log, RecordRoom& room, size_t k, bool on_this_thread) {
+  bool scan_chunk(File& log, ArenaCursor& cursor, size_t k, bool on_this_thread) {
     void (*check)() = on_this_thread ? check_signals : stop_if_ending;
     int64_t begin = static_cast<int64_t>(k) * chunk_bytes_;
     int64_t next = begin + chunk_bytes_;
@@ -218,7 +218,7 @@ class ChunkScan {
         int64_t until = first_body_end(log, next, size, check);
         chunk.until = until < 0 ? kNoLimit : until;
       }
-      chunk.scan = scan_range(log, from, chunk.until, room, budget_, cancel_, check);
+      chunk.scan = scan_range(log, from, chunk.until, cursor, budget_, cancel_, check);
       chunk.scanned = true;
       if (whole || (chunk.scan.how == RangeEnd::until && chunk.scan.end + kReadPast <= size)) return true;
       budget_.give_back(chunk.scan.count);
@@ -243,7 +243,7 @@ class ChunkScan {
 
   void know_size() { size_ = source_.size(); }
 
-  void take(RangeScan& scan, ChunkedScan& out) {
+  void take(RangeScan& scan, ScanResult& out) {
     for (RecordRun run : scan.runs) {
       for (ArticleBytes& record : run) {
         put_u16(&record[ArticleRecord::kSeqAt], static_cast<uint16_t>(out.articles.count++));
@@ -253,19 +253,19 @@ class ChunkScan {
     scan.runs.clear();
   }
 
-  ChunkedScan done(ChunkedScan& out) {
+  ScanResult done(ScanResult& out) {
     out.articles.arena = std::move(arena_);
     return std::move(out);
   }
 
   // The rest of the log on this thread alone, from `place`, where the chunks from
   // `k` on are of no use.
-  ChunkedScan finish_from(int64_t place, size_t k, ChunkedScan& out) {
+  ScanResult finish_from(int64_t place, size_t k, ScanResult& out) {
     for (; k < chunks(); ++k) {
       budget_.give_back(chunk(k).scan.count);
       chunk(k).scan = RangeScan{};
     }
-    RangeScan scan = scan_range(log_, place, kNoLimit, room_, budget_, cancel_, check_signals);
+    RangeScan scan = scan_range(log_, place, kNoLimit, cursor_, budget_, cancel_, check_signals);
     take(scan, out);
     out.partly = scan.how == RangeEnd::beyond || scan.how == RangeEnd::budget;
     return done(out);
@@ -277,7 +277,7 @@ class ChunkScan {
   std::atomic<int64_t> size_{-1};  // the log's length, once known to every thread
   const int64_t chunk_bytes_;
   std::unique_ptr<RecordArena> arena_;
-  RecordRoom room_{*arena_};  // this thread's
+  ArenaCursor cursor_{*arena_};  // this thread's
   std::mutex chunks_mutex_;
   std::deque<Chunk> chunks_;
   std::atomic<size_t> next_{0};
@@ -290,14 +290,14 @@ class ChunkScan {
 
 }  // namespace
 
-ChunkedScan scan_chunks(LogSource& source, const ScanPlan& plan) {
+ScanResult scan_chunks(LogSource& source, const ScanPlan& plan) {
   int64_t chunk_bytes = plan.chunk_bytes > 0 ? plan.chunk_bytes : kChunkBytes;
   unsigned threads = plan.threads > 0 ? plan.threads : usable_cpus();
   // A copy is scanned by the other threads while this one makes it.
   bool growing = source.grows() && threads > 1;
   if (growing) threads = std::min(threads, kThreadsWhileCopied);
   if (!growing) source.complete();
-  ChunkScan scan(source, growing, threads > 1 ? chunk_bytes : kNoLimit, threads);
+  ChunkCoordinator scan(source, growing, threads > 1 ? chunk_bytes : kNoLimit, threads);
   if (!growing && !scan.open_here()) fatal_end(kLogNotFound);
   unsigned others = static_cast<unsigned>(std::min<size_t>(threads, scan.chunks())) - 1;
 

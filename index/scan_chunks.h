@@ -18,7 +18,8 @@ struct ScanPlan {
   unsigned threads = 0;     // 0: one for each core zeb may run on
 };
 
-struct ChunkedScan {
+// What the scan of all the chunks gives.
+struct ScanResult {
   ScannedArticles articles;  // seq set, at most 65,535
   bool partly = false;       // an article past the last one the index can hold
 };
@@ -30,4 +31,4 @@ struct ChunkedScan {
 // gigabytes too), and the other threads look as often whether one has come: a
 // terminating one ends the scan on every thread at once and goes on up as
 // EndRequest; a copy that fails, as LogCopyFailed.
-ChunkedScan scan_chunks(LogSource& source, const ScanPlan& plan);
+ScanResult scan_chunks(LogSource& source, const ScanPlan& plan);

@@ -34,7 +34,7 @@ ScannedArticles scan_log(LogSource& source, const ScanPlan& plan) {
   index.close();
   console_write(kScanning);
 
-  ChunkedScan scan;
+  ScanResult scan;
   try {
     scan = scan_chunks(source, plan);
   } catch (const LogCopyFailed& failed) {

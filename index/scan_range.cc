@@ -48,7 +48,7 @@ bool read_header(LogReader& reader, ArticleBytes& record, int& lines) {
 
 }  // namespace
 
-RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, RecordBudget& budget,
+RangeScan scan_range(File& log, int64_t from, int64_t until, ArenaCursor& cursor, RecordBudget& budget,
                      const std::atomic<bool>& cancel, void (*check)()) {
   RangeScan scan;
   scan.from = from;
@@ -56,21 +56,21 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, R
   // The range usually ends at `until`: reading far past it would read the next
   // range's bytes for nothing. What is left of the budget taken goes back at the
   // end, however the scan ends.
-  struct Holding {
+  struct BudgetShare {
     File& log;
     RecordBudget& budget;
-    int64_t share = 0;
+    int64_t left = 0;  // records taken from the budget and not made yet
     bool take_one() {
-      if (share == 0) share = budget.take_some();
-      if (share == 0) return false;
-      --share;
+      if (left == 0) left = budget.take_some();
+      if (left == 0) return false;
+      --left;
       return true;
     }
-    ~Holding() {
+    ~BudgetShare() {
       log.expect_end(kNoLimit);
-      budget.give_back(share);
+      budget.give_back(left);
     }
-  } holding{log, budget};
+  } share{log, budget};
   log.expect_end(until);
   LogReader reader(log, check);
   std::string_view line;
@@ -84,14 +84,14 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, R
     if (!reader.next_line(line)) break;
     if (!is_separator(line)) continue;
 
-    ArticleBytes& record = room.next();
+    ArticleBytes& record = cursor.next();
     Separator separator = parse_separator(line);
     put_u16(&record[ArticleRecord::kLiveAt], 1);
     put_u16(&record[ArticleRecord::kNumberAt], static_cast<uint16_t>(separator.number));
     put_line_text(&record[ArticleRecord::kGroupAt], ArticleRecord::kGroupSize, separator.group);
     int lines = 1;
     if (!read_header(reader, record, lines)) {
-      room.give_back_last();
+      cursor.give_back_last();
       continue;
     }
     lines += reader.count_body();
@@ -99,10 +99,10 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, R
     scan.end = start;
     RangeEnd stop = start > kMaxOffset                         ? RangeEnd::beyond
                     : cancel.load(std::memory_order_relaxed) ? RangeEnd::cancelled
-                    : !holding.take_one()                    ? RangeEnd::budget
+                    : !share.take_one()                    ? RangeEnd::budget
                                                              : RangeEnd::until;
     if (stop != RangeEnd::until) {
-      room.give_back_last();
+      cursor.give_back_last();
       scan.how = stop;
       return scan;
     }

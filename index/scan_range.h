@@ -62,8 +62,8 @@ struct RangeScan {
 };
 
 // Scans from `from`, where the main loop is to begin, making the records in
-// `room`. `check` runs after each article and now and then while the log is read
+// `cursor`. `check` runs after each article and now and then while the log is read
 // (LogReader), also inside a line of gigabytes: it checks the signals, and may
 // throw to end the scan.
-RangeScan scan_range(File& log, int64_t from, int64_t until, RecordRoom& room, RecordBudget& budget,
+RangeScan scan_range(File& log, int64_t from, int64_t until, ArenaCursor& cursor, RecordBudget& budget,
                      const std::atomic<bool>& cancel, void (*check)() = nullptr);
