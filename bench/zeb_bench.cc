@@ -48,6 +48,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -83,6 +84,10 @@ constexpr Mark kPagerBottom{"\x1b[23;1H", "#"};
 int patience_seconds = 300;
 
 pid_t live_child = -1;  // killed when the benchmark gives up with it running
+
+// Whether this run wrote a log, so that the report can warn of what follows: the
+// system is still writing the new files back, and the first runs are slow.
+bool wrote_logs = false;
 
 void vnote(const char* format, va_list args) {
   std::fputs("zeb_bench: ", stderr);
@@ -222,6 +227,7 @@ fs::path make_log(const fs::path& dir, const LogShape& shape) {
   fs::path log = dir / name;
   if (is_made(log)) return log;
   note("writing %s", log.filename().c_str());
+  wrote_logs = true;
   std::string articles = std::to_string(shape.articles), groups = std::to_string(shape.groups),
               bytes = std::to_string(shape.bytes), temporary = unfinished(log).string();
   pid_t pid = fork();
@@ -248,6 +254,7 @@ fs::path make_article_log(const fs::path& dir, uint64_t lines) {
   fs::path log = dir / ("article-" + std::to_string(lines) + ".log");
   if (is_made(log)) return log;
   note("writing %s", log.filename().c_str());
+  wrote_logs = true;
   std::string text =
       "=== <1> fj.big, 95/01/02 00:00:00\r\n"
       "From:    a@b\r\n"
@@ -300,6 +307,7 @@ fs::path make_form(const fs::path& log, const Form& form) {
   fs::path made = log.string() + form.suffix;
   if (is_made(made)) return made;
   note("writing %s", made.filename().c_str());
+  wrote_logs = true;
   fs::path temporary = unfinished(made);
   std::vector<char*> argv;
   for (const std::string& word : form.make) argv.push_back(const_cast<char*>(word.c_str()));
@@ -722,12 +730,60 @@ Turns pager_turns(const fs::path& log, const fs::path& cwd, const Setting& setti
 
 // ---- The report --------------------------------------------------------------
 
+// The report fits a terminal of 80 columns: its prose is wrapped within them and
+// its tables are laid out so.
+constexpr size_t kReportWidth = 79;
+
+std::string printed(const char* format, ...) {
+  va_list args, again;
+  va_start(args, format);
+  va_copy(again, args);
+  int size = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(static_cast<size_t>(std::max(size, 0)) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), format, again);
+  va_end(again);
+  text.pop_back();
+  return text;
+}
+
+// A line of a table, without the blanks that pad its last column.
+void print_line(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  std::printf("%s\n", line.c_str());
+}
+
+// `text` wrapped at its blanks, every line after `indent` blanks.
+void print_wrapped(std::string_view text, size_t indent = 0) {
+  std::string line;
+  auto flush = [&] {
+    std::printf("%*s%s\n", static_cast<int>(indent), "", line.c_str());
+    line.clear();
+  };
+  while (!text.empty()) {
+    size_t blank = text.find(' ');
+    std::string_view word = text.substr(0, blank);
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > kReportWidth) flush();
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) flush();
+}
+
+// The system's load over the last minute, or a negative number where there is
+// none to read.
+double load_average() {
+  double load[1];
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
 const char* verdict(bool met) { return met ? "met" : "not yet"; }
 
 double ms(double seconds) { return seconds * 1000.0; }
 
 void print_turns(const char* what, const Turns& turns) {
-  std::printf("  %-40s %9.2f ms %9.2f ms %8.2f MiB\n", what, ms(median(turns.start)),
+  std::printf("  %-32s %9.2f ms %9.2f ms %8.2f MiB\n", what, ms(median(turns.start)),
               ms(median(turns.end)), turns.rss_mib);
 }
 
@@ -737,9 +793,8 @@ enum Command { kIndex, kGrep, kWc, kMenu, kCommands };
 // The ratio with the two medians it comes from.
 void print_ratio(const char* what, const Figure& over, const Figure& under, double target) {
   double ratio = over.seconds / under.seconds;
-  char sum[64];
-  std::snprintf(sum, sizeof sum, "%.3f s / %.3f s = %.2f x", over.seconds, under.seconds, ratio);
-  std::printf("    %-14s %-30s target <= %g x    %s\n", what, sum, target, verdict(ratio <= target));
+  std::string sum = printed("%.3f s / %.3f s = %.2f x", over.seconds, under.seconds, ratio);
+  std::printf("    %-14s %-30s target <= %g x  %s\n", what, sum.c_str(), target, verdict(ratio <= target));
 }
 
 }  // namespace
@@ -790,6 +845,7 @@ int main(int argc, char** argv) {
   };
 
   // ---- The main log, on all CPUs and on two
+  double load_before = load_average();
   note("measuring the main log, %d runs each on %s and on %s", runs, settings.all.name.c_str(),
        settings.two.name.c_str());
   std::vector<std::function<Run()>> measures;
@@ -860,23 +916,33 @@ int main(int argc, char** argv) {
   uint64_t pager_turn_count = std::min<uint64_t>(runs, ((article_rows - 1) / kPageRows - 2) / 2);
   Turns list = list_turns(list_log, work, settings.all, plan.list_articles, list_turn_count);
   Turns pager = pager_turns(long_article, work, settings.all, article_rows, pager_turn_count);
+  double load_after = load_average();
 
   // ---- Report
-  std::printf("zeb benchmark%s: medians of %d run%s, LC_ALL=C, logs in %s\n\n",
-              options.small ? " (small)" : "", runs, runs == 1 ? "" : "s", data.c_str());
+  std::printf("zeb benchmark%s: medians of %d run%s, LC_ALL=C\n", options.small ? " (small)" : "", runs,
+              runs == 1 ? "" : "s");
+  std::printf("  logs in %s\n", data.c_str());
+  if (load_before >= 0 && load_after >= 0)
+    std::printf("  load average %.2f before the measures, %.2f after them, on %d CPUs\n", load_before,
+                load_after, static_cast<int>(std::thread::hardware_concurrency()));
+  print_wrapped(std::string(wrote_logs ? "This run wrote logs first. " : "") +
+                    "A first run right after the logs are written, or a run on a busy machine (a load "
+                    "average near its number of CPUs, or above), can be slow: run it again when the "
+                    "machine is quiet.",
+                2);
 
-  std::printf("Main log: %s bytes, %s articles in %s groups\n", grouped(fs::file_size(main_log)).c_str(),
+  std::printf("\nMain log: %s bytes, %s articles in %s groups\n", grouped(fs::file_size(main_log)).c_str(),
               grouped(plan.main.articles).c_str(), grouped(plan.main.groups).c_str());
-  for (const std::string& text : settings.notes) std::printf("  (%s)\n", text.c_str());
-  std::printf("  %-22s    %-34s %s\n", "", settings.all.name.c_str(), settings.two.name.c_str());
-  std::printf("  %-22s", "");
-  for (int s = 0; s < 2; ++s) std::printf("   %9s %9s %13s", "time", "CPU", "peak RSS");
+  for (const std::string& text : settings.notes) print_wrapped("(" + text + ")", 2);
+  print_line(printed("  %-20s  %-26s  %s", "", both[0]->name.c_str(), both[1]->name.c_str()));
+  std::printf("  %-20s", "");
+  for (int s = 0; s < 2; ++s) std::printf("  %8s %8s %8s", "time", "CPU", "peak RSS");
   std::printf("\n");
   const char* names[kCommands] = {"index_log LOG", "grep -c '^=== <' LOG", "wc -l LOG", "zeb LOG, to the menu"};
   for (int c = 0; c < kCommands; ++c) {
-    std::printf("  %-22s", names[c]);
+    std::printf("  %-20s", names[c]);
     for (int s = 0; s < 2; ++s)
-      std::printf("   %7.3f s %7.3f s %9.2f MiB", fig[s][c].seconds, fig[s][c].cpu_seconds, fig[s][c].rss_mib);
+      std::printf("  %6.3f s %6.3f s %4.1f MiB", fig[s][c].seconds, fig[s][c].cpu_seconds, fig[s][c].rss_mib);
     std::printf("\n");
   }
   double busiest = 0;
@@ -884,10 +950,11 @@ int main(int argc, char** argv) {
   // A little above the count for the clocks' grain; more means a program widened
   // its own affinity and the two-CPU figures are not what they say.
   bool held = busiest <= settings.two.count * 1.02 + 0.01;
-  std::printf("  index_log: the scan and the grouping alone. time: wall clock; CPU: user and\n"
-              "  system time, zeb's over its whole session. The busiest pinned run kept %.2f\n"
-              "  CPUs busy on average, of the %d it was pinned to: %s.\n",
-              busiest, settings.two.count, held ? "the pinning held" : "IT DID NOT HOLD");
+  print_wrapped(printed("index_log: the scan and the grouping alone. time: wall clock; CPU: user and system "
+                        "time, zeb's over its whole session. The busiest pinned run kept %.2f CPUs busy on "
+                        "average, of the %d it was pinned to: %s.",
+                        busiest, settings.two.count, held ? "the pinning held" : "IT DID NOT HOLD"),
+                2);
 
   std::printf("\nTargets (for information; they never fail the benchmark)\n");
   for (int s = 0; s < 2; ++s) {
@@ -902,57 +969,62 @@ int main(int argc, char** argv) {
   double zeb_rss = std::max(fig[0][kMenu].rss_mib, fig[1][kMenu].rss_mib);
   std::printf("  peak RSS, the higher of the two settings\n");
   for (auto [what, rss] : {std::pair{"index_log", index_rss}, std::pair{"zeb", zeb_rss}}) {
-    char figure[32];
-    std::snprintf(figure, sizeof figure, "%.2f MiB", rss);
-    std::printf("    %-14s %-30s target <= 40 MiB   %s\n", what, figure, verdict(rss <= 40.0));
+    std::string figure = printed("%.2f MiB", rss);
+    std::printf("    %-14s %-30s target <= 40 MiB   %s\n", what, figure.c_str(), verdict(rss <= 40.0));
   }
 
-  std::printf("\nThe main log in other forms: zeb to the menu beside the tool that gives the log back\n"
-              "(its output to /dev/null); target: zeb <= 1.0 x the tool, peak RSS <= 40 MiB\n");
-  std::printf("  %-8s %12s", "", "");
-  for (int s = 0; s < 2; ++s) std::printf("   %-41s", both[s]->name.c_str());
-  std::printf("\n  %-8s %12s", "form", "bytes");
-  for (int s = 0; s < 2; ++s) std::printf("   %9s %9s %7s %12s", "tool", "zeb", "ratio", "zeb peak");
+  std::printf("\n");
+  print_wrapped("The main log in other forms: zeb to the menu beside the tool that gives the log back "
+                "alone, its output to /dev/null; times in seconds, zeb's peak RSS in MiB");
+  print_line(printed("  %-6s %11s  %-27s  %s", "", "", both[0]->name.c_str(), both[1]->name.c_str()));
+  std::printf("  %-6s %11s", "form", "bytes");
+  for (int s = 0; s < 2; ++s) std::printf("  %6s %6s %7s %5s", "tool", "zeb", "ratio", "peak");
   std::printf("\n");
   for (size_t f = 0; f < forms().size(); ++f) {
-    std::printf("  %-8s %12s", forms()[f].name, grouped(fs::file_size(form_logs[f])).c_str());
+    std::printf("  %-6s %11s", forms()[f].name, grouped(fs::file_size(form_logs[f])).c_str());
     for (int s = 0; s < 2; ++s) {
       const Figure& tool = other[s].tool[f];
       const Figure& zeb = other[s].zeb[f];
-      double ratio = zeb.seconds / tool.seconds;
-      std::printf("   %7.3f s %7.3f s %5.2f x %8.2f MiB", tool.seconds, zeb.seconds, ratio, zeb.rss_mib);
+      std::printf("  %6.3f %6.3f %5.2f x %5.1f", tool.seconds, zeb.seconds, zeb.seconds / tool.seconds,
+                  zeb.rss_mib);
     }
     std::printf("\n");
   }
+  double form_rss = 0;
   for (int s = 0; s < 2; ++s) {
-    int met = 0;
-    double rss = 0;
+    size_t met = 0;
     for (size_t f = 0; f < forms().size(); ++f) {
       met += other[s].zeb[f].seconds <= other[s].tool[f].seconds;
-      rss = std::max(rss, other[s].zeb[f].rss_mib);
+      form_rss = std::max(form_rss, other[s].zeb[f].rss_mib);
     }
-    std::printf("  %s: zeb <= 1.0 x the tool %s (%d of %zu forms); peak RSS %.2f MiB %s\n", both[s]->name.c_str(),
-                verdict(met == static_cast<int>(forms().size())), met, forms().size(), rss, verdict(rss <= 40.0));
+    std::printf("  zeb <= 1.0 x the tool, %s: %s (on %zu of %zu forms)\n", both[s]->name.c_str(),
+                verdict(met == forms().size()), met, forms().size());
   }
+  std::printf("  zeb's peak RSS <= 40 MiB: %s (%.2f MiB at the most)\n",
+              verdict(form_rss <= 40.0), form_rss);
 
   if (!options.reference.empty()) {
-    std::printf("\nzeb beside the reference build (%s) on the main log, to the menu\n", options.reference.c_str());
+    std::printf("\nzeb beside the reference build on the main log, to the menu\n");
+    std::printf("  (the reference: %s)\n", options.reference.c_str());
     for (int s = 0; s < 2; ++s)
       print_ratio(both[s]->name.c_str(), fig[s][kMenu], other[s].reference, 1.05);
   }
 
-  std::printf("\nThe long-lines twin: %s bytes, a tenth of its lines 81 to 160 bytes, half its bytes double-byte\n",
-              grouped(fs::file_size(long_log)).c_str());
-  for (int s = 0; s < 2; ++s) {
-    std::printf("  %-14s grep %.3f s, index_log %.3f s, zeb to the menu %.3f s (%.2f MiB)\n", both[s]->name.c_str(),
-                other[s].long_grep.seconds, other[s].long_index.seconds, other[s].long_menu.seconds,
-                other[s].long_menu.rss_mib);
-    print_ratio("menu / grep", other[s].long_menu, other[s].long_grep, 1.5);
-  }
+  std::printf("\n");
+  print_wrapped(printed("The long-lines twin: %s bytes, a tenth of its lines 81 to 160 bytes long and half "
+                        "its bytes double-byte",
+                        grouped(fs::file_size(long_log)).c_str()));
+  std::printf("  %-14s %9s %10s %17s %12s\n", "", "grep", "index_log", "zeb, to the menu", "zeb's peak");
+  for (int s = 0; s < 2; ++s)
+    std::printf("  %-14s %7.3f s %8.3f s %15.3f s %8.2f MiB\n", both[s]->name.c_str(), other[s].long_grep.seconds,
+                other[s].long_index.seconds, other[s].long_menu.seconds, other[s].long_menu.rss_mib);
+  std::printf("  target: zeb to the menu <= 1.5 x grep\n");
+  for (int s = 0; s < 2; ++s)
+    print_ratio(both[s]->name.c_str(), other[s].long_menu, other[s].long_grep, 1.5);
 
-  std::printf("\nScaling by articles (%s groups, %s bytes an article): index_log on %s\n",
-              grouped(plan.main.groups).c_str(), grouped(fs::file_size(main_log) / plan.main.articles).c_str(),
-              settings.all.name.c_str());
+  std::printf("\nScaling by articles: index_log on %s\n", settings.all.name.c_str());
+  std::printf("  (%s groups, %s bytes an article)\n", grouped(plan.main.groups).c_str(),
+              grouped(fs::file_size(main_log) / plan.main.articles).c_str());
   std::printf("  %5s %10s %14s %10s %14s %10s\n", "", "articles", "bytes", "time", "per article", "vs 1x");
   double per_article_1x = article_figures[0].seconds / static_cast<double>(by_articles[0].articles);
   for (size_t i = 0; i < by_articles.size(); ++i) {
@@ -962,9 +1034,9 @@ int main(int argc, char** argv) {
                 article_figures[i].seconds, per_article * 1e6, per_article / per_article_1x);
   }
 
-  std::printf("\nScaling by groups (%s articles, about %s bytes): index_log on %s\n",
-              grouped(plan.main.articles).c_str(), grouped(fs::file_size(main_log)).c_str(),
-              settings.all.name.c_str());
+  std::printf("\nScaling by groups: index_log on %s\n", settings.all.name.c_str());
+  std::printf("  (%s articles, about %s bytes)\n", grouped(plan.main.articles).c_str(),
+              grouped(fs::file_size(main_log)).c_str());
   std::printf("  %10s %10s %10s\n", "groups", "time", "vs 1");
   for (size_t i = 0; i < plan.scale_groups.size(); ++i)
     std::printf("  %10s %8.3f s %9.2f x\n", grouped(plan.scale_groups[i]).c_str(), group_figures[i].seconds,
@@ -972,7 +1044,7 @@ int main(int argc, char** argv) {
 
   std::printf("\nPage turns (medians of %llu and %llu turns; zeb's peak RSS over the session)\n",
               static_cast<unsigned long long>(list_turn_count), static_cast<unsigned long long>(pager_turn_count));
-  std::printf("  %-40s %12s %12s %12s\n", "", "near start", "near end", "peak RSS");
+  std::printf("  %-32s %12s %12s %12s\n", "", "near start", "near end", "peak RSS");
   std::string list_what = "article list, " + grouped(plan.list_articles) + " articles";
   std::string pager_what = "pager, article of " + grouped(plan.article_lines) + " lines";
   print_turns(list_what.c_str(), list);

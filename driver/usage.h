@@ -36,7 +36,7 @@ inline bool answer_usage(int argc, char** argv, std::string_view banner) {
            "Settings are read from " +
            settings_path(program_path(argc > 0 ? argv[0] : nullptr)) +
            ".\n"
-           "The manual: man zeb\n";
+           "The manual: man zeb once installed; man -l doc/zeb.1 in the source tree.\n";
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);

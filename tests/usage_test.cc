@@ -45,7 +45,11 @@ TEST(Usage, HelpAndVersionAnswerAndTouchNothing) {
       EXPECT_NE(run.output.find("Settings are read from " + (dir / "bin" / "zeb.cfg").string() + ".\n"),
                 std::string::npos)
           << run.output;
-      EXPECT_NE(run.output.find("man zeb"), std::string::npos);
+      // man zeb finds the page only once installed; before that, only its path does.
+      EXPECT_NE(run.output.find("man zeb once installed; man -l doc/zeb.1 in the source tree.\n"),
+                std::string::npos)
+          << run.output;
+      EXPECT_TRUE(fs::exists(fs::path(ZEB_SOURCE_DIR) / "doc" / "zeb.1"));
     } else {
       EXPECT_EQ(run.output, kBanner);
     }
