@@ -30,15 +30,6 @@ namespace {
 
 const LogCode kConverted[] = {LogCode::euc, LogCode::jis, LogCode::utf8};
 
-std::string name_of(LogCode code) {
-  switch (code) {
-    case LogCode::sjis: return "sjis";
-    case LogCode::euc: return "euc";
-    case LogCode::jis: return "jis";
-    case LogCode::utf8: return "utf8";
-  }
-  return "?";
-}
 
 // The pieces a stream comes in: short ones or long ones, by the seed.
 std::vector<std::string_view> pieces(std::string_view bytes, unsigned seed) {
@@ -155,20 +146,20 @@ void check_text_through_each_code(std::string_view input, unsigned seed) {
     const std::string log = in_code(sjis, code);
     const std::string want = back_from(sjis, code);
     const std::string got = convert_pieces(code, pieces(log, seed));
-    FUZZ_CHECK(got == want, name_of(code) + ": " + shown_bytes(log) + " gave " + shown_bytes(got) + ", not " +
+    FUZZ_CHECK(got == want, std::string(code_name(code)) + ": " + shown_bytes(log) + " gave " + shown_bytes(got) + ", not " +
                                 shown_bytes(want));
     LogCode told = guess_pieces(pieces(log, seed));
     LogCode expected = told_plainly(log);
-    FUZZ_CHECK(expected == code || expected == LogCode::sjis, name_of(code) + ": the helper wrote " + shown_bytes(log));
+    FUZZ_CHECK(expected == code || expected == LogCode::sjis, std::string(code_name(code)) + ": the helper wrote " + shown_bytes(log));
     FUZZ_CHECK(told == expected,
-               name_of(code) + ": told " + name_of(told) + " of " + shown_bytes(log) + ", not " + name_of(expected));
+               std::string(code_name(code)) + ": told " + code_name(told) + " of " + shown_bytes(log) + ", not " + code_name(expected));
   }
 }
 
 void check_input_as_a_log(std::string_view log, unsigned seed) {
   const LogCode expected = told_plainly(log);
   const LogCode told = guess_pieces(pieces(log, seed));
-  FUZZ_CHECK(told == expected, "told " + name_of(told) + ", not " + name_of(expected));
+  FUZZ_CHECK(told == expected, std::string("told ") + code_name(told) + ", not " + code_name(expected));
 
   const std::vector<std::string_view> parts = parts_at_line_ends(log, seed);
   LogCodeGuess merged;
@@ -177,18 +168,18 @@ void check_input_as_a_log(std::string_view log, unsigned seed) {
     apart.feed(part);
     merged.merge(apart);
   }
-  FUZZ_CHECK(merged.code() == expected, "merged parts told " + name_of(merged.code()));
+  FUZZ_CHECK(merged.code() == expected, std::string("merged parts told ") + code_name(merged.code()));
 
   for (LogCode code : kConverted) {
     const std::string whole = convert_pieces(code, {log});
-    FUZZ_CHECK(convert_pieces(code, pieces(log, seed)) == whole, name_of(code) + ": pieces differ from the whole");
+    FUZZ_CHECK(convert_pieces(code, pieces(log, seed)) == whole, std::string(code_name(code)) + ": pieces differ from the whole");
     std::string chunked;
     JisSet set = JisSet::ascii;
     for (size_t i = 0; i < parts.size(); ++i) {
       chunked += convert_pieces(code, pieces(parts[i], seed), i == 0, set);
       set = jis_set_after(parts[i], set);
     }
-    FUZZ_CHECK(chunked == whole, name_of(code) + ": chunks cut at line ends differ from the whole: " +
+    FUZZ_CHECK(chunked == whole, std::string(code_name(code)) + ": chunks cut at line ends differ from the whole: " +
                                      shown_bytes(chunked) + " against " + shown_bytes(whole));
   }
 }

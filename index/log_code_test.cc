@@ -13,15 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* name_of(LogCode code) {
-  switch (code) {
-    case LogCode::sjis: return "sjis";
-    case LogCode::euc: return "euc";
-    case LogCode::jis: return "jis";
-    case LogCode::utf8: return "utf8";
-  }
-  return "?";
-}
 
 LogCode guess_in_pieces(std::string_view log, size_t piece) {
   LogCodeGuess guess;
@@ -72,9 +63,9 @@ TEST(LogCodeGuess, TellsTheCodeFromEveryByte) {
       LogCodeGuess guess;
       guess.feed(std::string_view(c.log).substr(0, cut));
       guess.feed(std::string_view(c.log).substr(cut));
-      EXPECT_STREQ(name_of(guess.code()), name_of(c.code)) << c.what << ", cut at " << cut;
+      EXPECT_STREQ(code_name(guess.code()), code_name(c.code)) << c.what << ", cut at " << cut;
     }
-    EXPECT_STREQ(name_of(guess_in_pieces(c.log, 1)), name_of(c.code)) << c.what << ", byte by byte";
+    EXPECT_STREQ(code_name(guess_in_pieces(c.log, 1)), code_name(c.code)) << c.what << ", byte by byte";
   }
 }
 
@@ -106,11 +97,11 @@ TEST(LogCodeGuess, JapaneseAfterMegabytesOfAscii) {
       "\x83\x8B\x82\xC5\x82\xB7\x81\x42\xB1\xB2\xB3\r\n";
   for (LogCode code : {LogCode::sjis, LogCode::euc, LogCode::jis, LogCode::utf8}) {
     const std::string log = english + in_code(article, code);
-    EXPECT_STREQ(name_of(guess_in_pieces(log, 65536)), name_of(code));
-    EXPECT_STREQ(name_of(guess_in_pieces(log, 1 << 20)), name_of(code));
+    EXPECT_STREQ(code_name(guess_in_pieces(log, 65536)), code_name(code));
+    EXPECT_STREQ(code_name(guess_in_pieces(log, 1 << 20)), code_name(code));
   }
-  EXPECT_STREQ(name_of(guess_in_pieces(english + "\x1B$B", 65536)), "jis");
-  EXPECT_STREQ(name_of(guess_in_pieces(english, 65536)), "sjis");
+  EXPECT_STREQ(code_name(guess_in_pieces(english + "\x1B$B", 65536)), "jis");
+  EXPECT_STREQ(code_name(guess_in_pieces(english, 65536)), "sjis");
 }
 
 TEST(LogCodeGuess, FixtureLogsInEachCode) {
@@ -118,7 +109,7 @@ TEST(LogCodeGuess, FixtureLogsInEachCode) {
     const std::string sjis = fixture(name);
     ASSERT_FALSE(sjis.empty()) << name;
     for (LogCode code : {LogCode::sjis, LogCode::euc, LogCode::jis, LogCode::utf8}) {
-      EXPECT_STREQ(name_of(guess_in_pieces(in_code(sjis, code), 4093)), name_of(code)) << name;
+      EXPECT_STREQ(code_name(guess_in_pieces(in_code(sjis, code), 4093)), code_name(code)) << name;
     }
     LogCodeGuess guess;
     guess.feed(std::string_view(sjis).substr(0, 4096));
@@ -149,14 +140,14 @@ TEST(LogCodeGuess, MergedPartsTellWhatTheWholeTells) {
   for (const Case& c : cases) {
     LogCodeGuess whole;
     for (const std::string& part : c.parts) whole.feed(part);
-    ASSERT_STREQ(name_of(whole.code()), name_of(c.code)) << c.what << ", whole";
+    ASSERT_STREQ(code_name(whole.code()), code_name(c.code)) << c.what << ", whole";
     LogCodeGuess merged;
     for (const std::string& part : c.parts) {
       LogCodeGuess apart;
       apart.feed(part);
       merged.merge(apart);
     }
-    EXPECT_STREQ(name_of(merged.code()), name_of(c.code)) << c.what;
+    EXPECT_STREQ(code_name(merged.code()), code_name(c.code)) << c.what;
   }
   for (LogCode code : {LogCode::sjis, LogCode::euc, LogCode::jis, LogCode::utf8}) {
     const std::string log = in_code(sjis, code);
@@ -169,7 +160,7 @@ TEST(LogCodeGuess, MergedPartsTellWhatTheWholeTells) {
       merged.merge(apart);
       start = end;
     }
-    EXPECT_STREQ(name_of(merged.code()), name_of(code));
+    EXPECT_STREQ(code_name(merged.code()), code_name(code));
   }
 }
 

@@ -59,14 +59,7 @@ bool File::open(const std::string& path, const char* mode, const OpenRules& rule
     errno = directory ? EISDIR : EINVAL;
     return false;
   }
-  fd_ = fd;
-  text_ = std::strchr(mode, 'b') == nullptr;
-  failed_ = false;
-  state_ = State::idle;
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
-  base_ = 0;
-  length_ = 0;
-  cursor_ = 0;
+  adopt(fd, mode);
   return true;
 }
 
@@ -75,6 +68,11 @@ bool File::open_duplicate(int from, const char* mode) {
   if (mode[0] != 'r' || std::strchr(mode, '+') != nullptr) return false;
   int fd = ::fcntl(from, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return false;
+  adopt(fd, mode);
+  return true;
+}
+
+void File::adopt(int fd, const char* mode) {
   fd_ = fd;
   text_ = std::strchr(mode, 'b') == nullptr;
   failed_ = false;
@@ -83,7 +81,6 @@ bool File::open_duplicate(int from, const char* mode) {
   base_ = 0;
   length_ = 0;
   cursor_ = 0;
-  return true;
 }
 
 bool File::close() {

@@ -96,6 +96,8 @@ class File {
   bool flush();
 
  private:
+  // A descriptor just opened becomes the file's, read from its first byte.
+  void adopt(int fd, const char* mode);
   bool refill();
   size_t read_size(int64_t at, size_t room, size_t need) const;
   size_t take(char* out, size_t max, bool stop_after_lf);

@@ -158,3 +158,13 @@ std::string back_from(std::string_view sjis, LogCode code) {
   }
   return out;
 }
+
+const char* code_name(LogCode code) {
+  switch (code) {
+    case LogCode::sjis: return "sjis";
+    case LogCode::euc: return "euc";
+    case LogCode::jis: return "jis";
+    case LogCode::utf8: return "utf8";
+  }
+  return "?";
+}

@@ -22,5 +22,8 @@ std::string in_code(std::string_view sjis, LogCode code);
 // iconv gives it (CP932 has some twice, in NEC's and in IBM's rows).
 std::string back_from(std::string_view sjis, LogCode code);
 
+// The code's name as `logcode` spells it, for messages.
+const char* code_name(LogCode code);
+
 // "〓" in UTF-8.
 inline constexpr std::string_view kGetaUtf8 = "\xE3\x80\x93";
