@@ -93,12 +93,7 @@ class EditorJob : public ReplyTest {
   }
 
   void leave_from_page() {
-    t->send("\x1b");
-    ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
-    t->send("q");
-    ASSERT_TRUE(t->wait_for_text("<1>")) << t->screen();
-    t->send("q");
-    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     EXPECT_EQ(t->exit_status(), 0);
   }
 

@@ -32,10 +32,7 @@ class KeptReplies : public ReplyTest {
   void reply_and_leave() {
     write_bytes(dir / "user.txt", kNewText);
     ASSERT_NO_FATAL_FAILURE(reply("r", "y", "y"));
-    t->send("\x1b");
-    ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
-    t->send("qq");
-    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   }
 };
 
@@ -144,10 +141,7 @@ class KeptByZebEdit : public KeptReplies {
     t->send("\r");
   }
   void leave() {
-    t->send("\x1b");
-    ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
-    t->send("qq");
-    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     EXPECT_EQ(t->exit_status(), 0);
   }
   // The names beside the reply file that begin with `prefix`.

@@ -32,10 +32,7 @@ class NotPlainFiles : public ReplyTest {
  protected:
   // From the pager back through the list and the menu to the end.
   void leave() {
-    t->send("\x1b");
-    ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
-    t->send("qq");
-    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     EXPECT_EQ(t->exit_status(), 0);
     EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
   }

@@ -71,14 +71,6 @@ class ReplyFaults : public ReplyTest {
     ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
   }
 
-  // From the pager back through the list and the menu to the end.
-  void leave() {
-    t->send("\x1b");
-    ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
-    t->send("q");
-    ASSERT_TRUE(t->wait_for_text("<1>")) << t->screen();
-    t->send("q");
-  }
 
   void expect_no_index_file() {
     for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(exists(name)) << name;
@@ -230,7 +222,7 @@ TEST_F(ReplyFaults, AnEditorThatFailsLeavesWhatTheReplyFileHolds) {
     ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
     EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + c.arriving + kRplBack));
     EXPECT_FALSE(exists("reply.txt"));
-    ASSERT_NO_FATAL_FAILURE(leave());
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     expect_normal_end(0);
   }
 }
@@ -261,7 +253,7 @@ TEST_F(ReplyFaults, AnEditorThatCannotRunIsShownUntilAKey) {
     ASSERT_NO_FATAL_FAILURE(answer_to_second_question("x"));
     ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
     EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + kRplBack));
-    ASSERT_NO_FATAL_FAILURE(leave());
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     expect_normal_end(0);
   }
 
@@ -286,7 +278,7 @@ TEST_F(ReplyFaults, CtrlCInTheEditorEndsOnlyTheEditor) {
   ASSERT_TRUE(t->wait_for_text(kPadQuestion)) << t->screen();
   ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
   EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + kUser + kRplBack));
-  ASSERT_NO_FATAL_FAILURE(leave());
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   expect_normal_end(0);
 }
 
@@ -338,7 +330,7 @@ TEST_F(ReplyFaults, KeysAndTheEditorTakeTheTerminalWhileStandardInputIsTheLog) {
   ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
   EXPECT_EQ(file("zeb.pad"),
             "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + kUser + "typed at the terminal\n" + kRplBack));
-  ASSERT_NO_FATAL_FAILURE(leave());
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   expect_normal_end(0);
 }
 

@@ -145,6 +145,16 @@ class ReplyTest : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(answer_to_page(second));
   }
 
+  // From the pager back through the list to the menu, which `q` then ends.
+  void leave_from_pager() {
+    t->send("\x1b");
+    ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
+    t->send("q");
+    ASSERT_TRUE(t->wait_for_text("<1>")) << t->screen();
+    t->send("q");
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+  }
+
   std::string file(const char* name) const { return read_bytes(dir / name); }
   bool exists(const char* name) const { return fs::exists(dir / name); }
 
