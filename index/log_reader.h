@@ -34,9 +34,16 @@ class LogReader {
  private:
   // The next plain line, with a fresh view of the buffer when the one at hand may
   // end inside it.
+  // A line too long to be plain is read in pieces the slow way; the stretch
+  // known to hold no line end spares each piece a new search of the buffer.
   bool plain(PlainLine& line, size_t max) {
+    int64_t at = tell();
+    if (at >= unbroken_from_ && unbroken_to_ - at >= static_cast<int64_t>(max)) return false;
     if (lines_.left() < max + 2 && !window_ends_log_) refresh();
-    return lines_.peek(line, max);
+    if (lines_.peek(line, max)) return true;
+    unbroken_from_ = tell();
+    unbroken_to_ = unbroken_from_ + static_cast<int64_t>(lines_.unbroken());
+    return false;
   }
   void refresh();
   void settle();
@@ -47,5 +54,8 @@ class LogReader {
   PlainLines lines_{{}};
   int64_t window_at_ = 0;
   bool window_ends_log_ = false;
+  // Offsets in the log between which no byte ends or spoils a line.
+  int64_t unbroken_from_ = 0;
+  int64_t unbroken_to_ = 0;
   char buffer_[kLineMax + 1];
 };

@@ -41,6 +41,9 @@ class PlainLines {
     return true;
   }
   void take(size_t raw) { taken_ += raw; }
+  // The bytes from the front on before the next line feed, CR, 0x1A or NUL, or
+  // before the end of the view when it holds none.
+  size_t unbroken() { return next_special(taken_) - taken_; }
   // The bytes not yet taken.
   std::string_view rest() const { return bytes_.substr(taken_); }
   // Bytes taken so far, and left.
