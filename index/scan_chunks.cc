@@ -152,9 +152,9 @@ class ChunkCoordinator {
       Chunk& chunk = this->chunk(k);
       if (chunk.empty) continue;
       if (!chunk.scanned) return finish_from(place, k, out);
-      if (chunk.scan.from != place) {
+      if (chunk.scan.from != place || chunk.scan.how == RangeEnd::given_up) {
         budget_.give_back(chunk.scan.count);
-        chunk.scan = scan_range(log_, place, chunk.until, cursor_, budget_, cancel_, check_signals);
+        chunk.scan = scan_range(log_, place, chunk.until, kNoLimit, cursor_, budget_, cancel_, check_signals);
       }
       RangeScan& scan = chunk.scan;
       take(scan, out);
@@ -169,6 +169,7 @@ class ChunkCoordinator {
           return done(out);
         case RangeEnd::budget:
         case RangeEnd::cancelled:
+        case RangeEnd::given_up:  // not after a scan of the join's own
           if (out.articles.count == kMaxArticles) {
             out.partly = true;
             return done(out);
@@ -218,9 +219,16 @@ class ChunkCoordinator {
         int64_t until = first_body_end(log, next, size, check);
         chunk.until = until < 0 ? kNoLimit : until;
       }
-      chunk.scan = scan_range(log, from, chunk.until, cursor, budget_, cancel_, check);
+      // A chunk's scan that reads a header block on through the whole chunk after
+      // the next one's first line gives up, and the join scans it again.
+      int64_t give_up = chunk.until == kNoLimit ? kNoLimit : chunk.until + chunk_bytes_;
+      chunk.scan = scan_range(log, from, chunk.until, give_up, cursor, budget_, cancel_, check);
       chunk.scanned = true;
-      if (whole || (chunk.scan.how == RangeEnd::until && chunk.scan.end + kReadPast <= size)) return true;
+      // What a scan that gave up read is never joined.
+      if (whole || chunk.scan.how == RangeEnd::given_up ||
+          (chunk.scan.how == RangeEnd::until && chunk.scan.end + kReadPast <= size)) {
+        return true;
+      }
       budget_.give_back(chunk.scan.count);
       chunk.scan = RangeScan{};
       chunk.scanned = false;
@@ -265,7 +273,7 @@ class ChunkCoordinator {
       budget_.give_back(chunk(k).scan.count);
       chunk(k).scan = RangeScan{};
     }
-    RangeScan scan = scan_range(log_, place, kNoLimit, cursor_, budget_, cancel_, check_signals);
+    RangeScan scan = scan_range(log_, place, kNoLimit, kNoLimit, cursor_, budget_, cancel_, check_signals);
     take(scan, out);
     out.partly = scan.how == RangeEnd::beyond || scan.how == RangeEnd::budget;
     return done(out);

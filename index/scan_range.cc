@@ -12,14 +12,17 @@ namespace {
 
 constexpr int kMaxLines = 32767;
 
+enum class HeaderRead { kept, cancelled, given_up };
+
 // The header block after the separator: the texts it names go into the record.
-// False when a cancel marker drops the article.
-bool read_header(LogReader& reader, ArticleBytes& record, int& lines) {
+// A cancel marker drops the article.
+HeaderRead read_header(LogReader& reader, int64_t give_up, ArticleBytes& record, int& lines) {
   std::string_view line;
   bool taken[4] = {};  // a header met again replaces the text of the one before
   while (reader.next_line(line)) {
+    if (reader.tell() > give_up) return HeaderRead::given_up;
     ++lines;
-    if (is_cancel_marker(line)) return false;
+    if (is_cancel_marker(line)) return HeaderRead::cancelled;
     if (ends_header(line)) break;
     std::string_view text;
     size_t at = 0, size = 0;
@@ -43,13 +46,13 @@ bool read_header(LogReader& reader, ArticleBytes& record, int& lines) {
       put_line_text(&record[at], size, text);
     }
   }
-  return true;
+  return HeaderRead::kept;
 }
 
 }  // namespace
 
-RangeScan scan_range(File& log, int64_t from, int64_t until, ArenaCursor& cursor, RecordBudget& budget,
-                     const std::atomic<bool>& cancel, void (*check)()) {
+RangeScan scan_range(File& log, int64_t from, int64_t until, int64_t give_up, ArenaCursor& cursor,
+                     RecordBudget& budget, const std::atomic<bool>& cancel, void (*check)()) {
   RangeScan scan;
   scan.from = from;
   log.seek(from);
@@ -90,9 +93,13 @@ RangeScan scan_range(File& log, int64_t from, int64_t until, ArenaCursor& cursor
     put_u16(&record[ArticleRecord::kNumberAt], static_cast<uint16_t>(separator.number));
     put_line_text(&record[ArticleRecord::kGroupAt], ArticleRecord::kGroupSize, separator.group);
     int lines = 1;
-    if (!read_header(reader, record, lines)) {
+    HeaderRead header = read_header(reader, give_up, record, lines);
+    if (header != HeaderRead::kept) {
       cursor.give_back_last();
-      continue;
+      if (header == HeaderRead::cancelled) continue;
+      scan.end = start;
+      scan.how = RangeEnd::given_up;
+      return scan;
     }
     lines += reader.count_body();
 

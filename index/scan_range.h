@@ -51,6 +51,7 @@ enum class RangeEnd {
   beyond,       // an article begins past kMaxOffset, at `end`
   budget,       // the budget was spent before the article at `end` could be kept
   cancelled,
+  given_up,     // the header block of the article at `end` ran on past `give_up`
 };
 
 struct RangeScan {
@@ -62,8 +63,11 @@ struct RangeScan {
 };
 
 // Scans from `from`, where the main loop is to begin, making the records in
-// `cursor`. `check` runs after each article and now and then while the log is read
+// `cursor`. A header block still being read past `give_up` ends the scan: a
+// chunk's scan that has read that far into the chunks after it would be joined,
+// if at all, only after those were scanned again, and chunk after chunk starting
+// inside one header block of megabytes would each read it to its end. `check` runs after each article and now and then while the log is read
 // (LogReader), also inside a line of gigabytes: it checks the signals, and may
 // throw to end the scan.
-RangeScan scan_range(File& log, int64_t from, int64_t until, ArenaCursor& cursor, RecordBudget& budget,
-                     const std::atomic<bool>& cancel, void (*check)() = nullptr);
+RangeScan scan_range(File& log, int64_t from, int64_t until, int64_t give_up, ArenaCursor& cursor,
+                     RecordBudget& budget, const std::atomic<bool>& cancel, void (*check)() = nullptr);
