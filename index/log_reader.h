@@ -38,7 +38,10 @@ class LogReader {
   // known to hold no line end spares each piece a new search of the buffer.
   bool plain(PlainLine& line, size_t max) {
     int64_t at = tell();
-    if (at >= unbroken_from_ && unbroken_to_ - at >= static_cast<int64_t>(max)) return false;
+    if (at >= unbroken_from_ && unbroken_to_ - at >= static_cast<int64_t>(max)) {
+      if (check_) check_();
+      return false;
+    }
     if (lines_.left() < max + 2 && !window_ends_log_) refresh();
     if (lines_.peek(line, max)) return true;
     unbroken_from_ = tell();

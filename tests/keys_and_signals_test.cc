@@ -49,23 +49,27 @@ int highlighted_row(const Terminal& t) {
   return 0;
 }
 
-// `head`, then one line of `megabytes` MiB: written a mebibyte at a time, as
-// fast as the disk takes it.
-void write_long_line_log(const fs::path& path, const std::string& head, int megabytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << head;
-  const std::string mebibyte(1 << 20, 'a');
-  for (int i = 0; i < megabytes; ++i) out.write(mebibyte.data(), static_cast<std::streamsize>(mebibyte.size()));
-  out << "\n";
+// `head`, then one line of `gigabytes` GiB of NUL bytes: a sparse file, which
+// takes no room on the disk and no time to write, and which the scanner reads
+// the slow way, a piece at a time, as it reads any line that holds a NUL. The
+// head holds a kana, which tells the log's code at once: a log of no byte above
+// 0x7F is read through once for its code before the scan.
+void write_long_line_log(const fs::path& path, const std::string& head, int gigabytes) {
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << head;
+  }
+  fs::resize_file(path, head.size() + (uintmax_t{1} << 30) * static_cast<uintmax_t>(gigabytes));
+  std::ofstream(path, std::ios::binary | std::ios::app) << "\n";
 }
 
 // Scanning either log takes seconds (tens of them in the sanitizer build), on
 // one CPU or on all; Ctrl-C ends zeb long before.
-TEST(KeysAndSignals, CtrlCEndsTheScanOfALineOfHundredsOfMegabytesAtOnce) {
+TEST(KeysAndSignals, CtrlCEndsTheScanOfALineOfGigabytesAtOnce) {
   ScratchDir dir;
   install_zeb(dir.path(), "");
-  write_long_line_log(dir / "body.log", "=== <1> fj.test\nSubject: s\n---\n", 128);
-  write_long_line_log(dir / "line.log", "", 256);
+  write_long_line_log(dir / "body.log", "=== <1> fj.test\nSubject: \x83\x41\n---\n", 8);
+  write_long_line_log(dir / "line.log", "\x83\x41\n", 8);
   struct Case {
     const char* log;
     const char* runner;
