@@ -154,13 +154,14 @@ struct Plan {
   std::vector<uint64_t> scale_groups;  // the logs of the main size with these groups
   uint64_t list_articles;              // the one group of the list log
   uint64_t article_lines;              // the body of the long article
+  uint64_t stretch_bytes;              // the 1x of the logs of one long stretch
   int runs;
 };
 
 // The main log is about as big as zeb takes: 65,535 articles, the most its index
 // counts. The 8x log of the scaling by articles is about the main log.
-Plan full_plan() { return {{65535, 1000, 100ull << 20}, 8191, {1, 100, 1000}, 10000, 30000, 7}; }
-Plan small_plan() { return {{2000, 100, 1ull << 20}, 250, {1, 100, 1000}, 200, 300, 1}; }
+Plan full_plan() { return {{65535, 1000, 100ull << 20}, 8191, {1, 100, 1000}, 10000, 30000, 16ull << 20, 7}; }
+Plan small_plan() { return {{2000, 100, 1ull << 20}, 250, {1, 100, 1000}, 200, 300, 1ull << 20, 1}; }
 
 // The scaling logs and the list log keep the main log's bytes per article, so
 // that only the article count changes.
@@ -271,6 +272,44 @@ fs::path make_article_log(const fs::path& dir, uint64_t lines) {
     text += kBody;
     text += " line of the long article #\r\n";
   }
+  fs::path temporary = unfinished(log);
+  std::ofstream(temporary, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (fs::file_size(temporary) != text.size()) die("could not write %s", temporary.c_str());
+  fs::rename(temporary, log);
+  stamp_made(log);
+  return log;
+}
+
+// ---- Logs of one long stretch --------------------------------------------------
+
+// Shapes that the scan's chunks and its line reads must take in one pass,
+// however long: a header block without its "---" line, whose every line begins
+// as a separator does, and one body line of all the bytes.
+enum class Stretch { header_block, body_line };
+
+const char* stretch_name(Stretch stretch) {
+  return stretch == Stretch::header_block ? "header block" : "body line";
+}
+
+fs::path make_stretch_log(const fs::path& dir, Stretch stretch, uint64_t bytes) {
+  fs::path log = dir / (std::string(stretch == Stretch::header_block ? "header-block-" : "body-line-") +
+                        std::to_string(bytes) + ".log");
+  if (is_made(log)) return log;
+  note("writing %s", log.filename().c_str());
+  wrote_logs = true;
+  const std::string article = "=== <1> fj.a, 95/01/02 00:00:00\r\nFrom:    a@b\r\nSubject: s\r\n---\r\nbody\r\n";
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += article;
+  if (stretch == Stretch::header_block) {
+    text += "=== <2> fj.open, 95/01/02 00:00:00\r\nSubject: no end\r\n";
+    while (text.size() < bytes) text += "=== <3> fj.taken, 95/01/02 00:00:00\r\nx\r\n";
+    text += "--- at last\r\n";
+  } else {
+    text += "=== <2> fj.line, 95/01/02 00:00:00\r\nSubject: one line\r\n---\r\n";
+    text.append(bytes > text.size() ? bytes - text.size() : 0, 'x');
+    text += "\r\n";
+  }
+  for (int i = 0; i < 100; ++i) text += article;
   fs::path temporary = unfinished(log);
   std::ofstream(temporary, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   if (fs::file_size(temporary) != text.size()) die("could not write %s", temporary.c_str());
@@ -828,11 +867,17 @@ int main(int argc, char** argv) {
   fs::path long_log = make_log(data, long_shape);
   std::vector<fs::path> form_logs;
   for (const Form& form : forms()) form_logs.push_back(make_form(main_log, form));
+  const Stretch stretches[] = {Stretch::header_block, Stretch::body_line};
+  const uint64_t stretch_scales[] = {1, 4};
+  std::vector<fs::path> stretch_logs;  // each stretch at each scale
+  for (Stretch stretch : stretches)
+    for (uint64_t k : stretch_scales) stretch_logs.push_back(make_stretch_log(data, stretch, plan.stretch_bytes * k));
 
   for (const fs::path& log : {main_log, list_log, long_article, long_log}) warm(log);
   for (const fs::path& log : form_logs) warm(log);
   for (const fs::path& log : article_logs) warm(log);
   for (const fs::path& log : group_logs) warm(log);
+  for (const fs::path& log : stretch_logs) warm(log);
 
   // The index files are deleted after each run, outside its time.
   auto index_once = [&](const fs::path& log, const Setting& setting) {
@@ -908,6 +953,10 @@ int main(int argc, char** argv) {
   std::vector<Figure> article_figures, group_figures;
   for (const fs::path& log : article_logs) article_figures.push_back(index(log));
   for (const fs::path& log : group_logs) group_figures.push_back(index(log));
+  std::vector<Figure> stretch_figures;
+  // On two CPUs, where a cost that grows faster than the log shows in the time.
+  for (const fs::path& log : stretch_logs)
+    stretch_figures.push_back(take_turns(runs, {[&] { return index_once(log, settings.two); }})[0]);
 
   // ---- Page turns
   note("measuring the page turns");
@@ -1041,6 +1090,22 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < plan.scale_groups.size(); ++i)
     std::printf("  %10s %8.3f s %9.2f x\n", grouped(plan.scale_groups[i]).c_str(), group_figures[i].seconds,
                 group_figures[i].seconds / group_figures[0].seconds);
+
+  std::printf("\nScaling by one long stretch: index_log on %s\n", settings.two.name.c_str());
+  print_wrapped("(a header block without its --- line, each of its lines like a separator, or one "
+                "body line, amid 200 short articles)",
+                2);
+  std::printf("  %-13s %5s %14s %10s %12s %9s\n", "", "", "bytes", "time", "per MiB", "vs 1x");
+  for (size_t i = 0; i < stretch_logs.size(); ++i) {
+    size_t first = i - i % std::size(stretch_scales);
+    double mib = static_cast<double>(fs::file_size(stretch_logs[i])) / (1 << 20);
+    double first_mib = static_cast<double>(fs::file_size(stretch_logs[first])) / (1 << 20);
+    double per_mib = stretch_figures[i].seconds / mib;
+    std::printf("  %-13s %4llux %14s %8.3f s %9.2f ms %8.2f x\n", stretch_name(stretches[i / std::size(stretch_scales)]),
+                static_cast<unsigned long long>(stretch_scales[i % std::size(stretch_scales)]),
+                grouped(fs::file_size(stretch_logs[i])).c_str(), stretch_figures[i].seconds, per_mib * 1e3,
+                per_mib / (stretch_figures[first].seconds / first_mib));
+  }
 
   std::printf("\nPage turns (medians of %llu and %llu turns; zeb's peak RSS over the session)\n",
               static_cast<unsigned long long>(list_turn_count), static_cast<unsigned long long>(pager_turn_count));
