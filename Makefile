@@ -8,10 +8,10 @@ BUILD ?= build
 MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-BUILD_PACKAGES = g++ cmake make pkg-config zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libarchive-dev
+BUILD_PACKAGES = g++ cmake make zlib1g-dev libbz2-dev liblzma-dev libzstd-dev libarchive-dev
 # clang and libclang-rt-dev follow the release's default clang, whichever its version;
 # the packing tools make the packed logs the tests read.
-TEST_PACKAGES = $(BUILD_PACKAGES) libgtest-dev libvterm-dev clang libclang-rt-dev groff-base bzip2 xz-utils zstd ncompress
+TEST_PACKAGES = $(BUILD_PACKAGES) pkg-config libgtest-dev libvterm-dev clang libclang-rt-dev groff-base bzip2 xz-utils zstd ncompress
 # The second build of the tests: clang with AddressSanitizer, UndefinedBehaviorSanitizer
 # and the fuzz targets, each fuzzed for a few seconds as a test of its own.
 SANITIZE_BUILD ?= build-sanitize

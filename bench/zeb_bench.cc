@@ -283,8 +283,8 @@ fs::path make_article_log(const fs::path& dir, uint64_t lines) {
 // ---- Logs of one long stretch --------------------------------------------------
 
 // Shapes that the scan's chunks and its line reads must take in one pass,
-// however long: a header block without its "---" line, whose every line begins
-// as a separator does, and one body line of all the bytes.
+// however long: a header block without its "---" line, every other line of it
+// a separator line, and one body line of all the bytes.
 enum class Stretch { header_block, body_line };
 
 const char* stretch_name(Stretch stretch) {
@@ -1092,7 +1092,7 @@ int main(int argc, char** argv) {
                 group_figures[i].seconds / group_figures[0].seconds);
 
   std::printf("\nScaling by one long stretch: index_log on %s\n", settings.two.name.c_str());
-  print_wrapped("(a header block without its --- line, each of its lines like a separator, or one "
+  print_wrapped("(a header block without its --- line, every other line of it like a separator, or one "
                 "body line, amid 200 short articles)",
                 2);
   std::printf("  %-13s %5s %14s %10s %12s %9s\n", "", "", "bytes", "time", "per MiB", "vs 1x");
