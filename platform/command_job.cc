@@ -190,7 +190,8 @@ int CommandWaitSignals::next() {
 }
 
 bool CommandWaitSignals::ending_pending() const {
-  if (ending_ != 0) return true;
+  // Before the signals were blocked, one went to the console's handler.
+  if (ending_ != 0 || console_ending()) return true;
   sigset_t pending;
   ::sigpending(&pending);
   return sigismember(&pending, SIGTERM) || sigismember(&pending, SIGHUP);
