@@ -77,11 +77,21 @@ int run_command(const std::string& command_line) {
     CommandIgnoresInterrupts ignoring;
     CommandAdoptsOrphans adopting;
     CommandWaitSignals signals;
-    CommandJob job = command_job_start(command_line);
-    if (job.shell > 0) status = command_job_wait(job, signals);
-    // The terminal is ours again before anything is drawn or asked; taken from
-    // the job alone, never from a shell that holds it meanwhile.
-    if (job.in_front) command_job_take_terminal(job);
+    // One that came since the check above, while the terminal drained, say, went
+    // to the console's handler or waits blocked: nothing starts, and the check
+    // below ends the program.
+    if (!signals.ending_pending()) {
+      CommandJob job = command_job_start(command_line);
+      if (job.shell > 0) status = command_job_wait(job, signals);
+      // A process of the command that left its group and lost its parent came
+      // to this one, and the wait never looked at it. It is reaped here, since
+      // this program starts no other child that anything waits for.
+      while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+      // The terminal is ours again before anything is drawn or asked; taken
+      // from the job alone, never from a shell that holds it meanwhile.
+      if (job.in_front) command_job_take_terminal(job);
+    }
   }
   console_resume();
   console_check_signals();

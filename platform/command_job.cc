@@ -9,6 +9,7 @@
 
 #include "platform/command_spawn.h"
 #include "platform/console.h"
+#include "platform/terminal_modes.h"
 
 namespace {
 
@@ -76,11 +77,6 @@ bool command_job_stop_self(int signo) {
 // when the program runs in the background.
 bool command_job_has_foreground(int terminal) { return terminal >= 0 && ::tcgetpgrp(terminal) == ::getpgrp(); }
 
-void command_job_set_modes(int terminal, const termios& modes) {
-  while (::tcsetattr(terminal, TCSADRAIN, &modes) < 0 && errno == EINTR) {
-  }
-}
-
 void command_job_give_terminal(CommandJob& job) {
   job.in_front = ::tcsetpgrp(job.terminal, job.group) == 0;
 }
@@ -118,7 +114,7 @@ void command_job_stopped(CommandJob& job, const CommandWaitSignals& signals, int
   const bool had_terminal = ::tcgetpgrp(job.terminal) == job.group;
   if (had_terminal) {
     command_job_take_terminal(job);
-    command_job_set_modes(job.terminal, job.before);
+    terminal_set_modes(job.terminal, job.before);
   }
   const bool for_terminal = stop_signal == SIGTTIN || stop_signal == SIGTTOU;
   bool alone = false;
@@ -127,7 +123,7 @@ void command_job_stopped(CommandJob& job, const CommandWaitSignals& signals, int
     alone = !command_job_wait_for_foreground(job.terminal, signals, for_terminal);
   }
   if (alone || command_job_has_foreground(job.terminal)) {
-    if (modes_read) command_job_set_modes(job.terminal, job_modes);
+    if (modes_read) terminal_set_modes(job.terminal, job_modes);
     command_job_give_terminal(job);
   }
   ::kill(-job.group, SIGCONT);
@@ -190,7 +186,8 @@ int CommandWaitSignals::next() {
 }
 
 bool CommandWaitSignals::ending_pending() const {
-  if (ending_ != 0) return true;
+  // Before the signals were blocked, one went to the console's handler.
+  if (ending_ != 0 || console_ending()) return true;
   sigset_t pending;
   ::sigpending(&pending);
   return sigismember(&pending, SIGTERM) || sigismember(&pending, SIGHUP);

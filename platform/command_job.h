@@ -38,7 +38,8 @@ class CommandWaitSignals {
   // Sleeps until a child changes or a signal comes; gives SIGTSTP, or a signal
   // that ends the program the first time it comes, else 0.
   int next();
-  // A signal that ends the program has come, taken by the wait or not yet.
+  // A signal that ends the program has come: taken by the wait, by the
+  // console's handler before the wait blocked it, or not yet.
   bool ending_pending() const;
 
  private:

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +171,21 @@ TEST(Command, TheWaitLastsUntilNothingOfTheCommandIsLeft) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(read_bytes("out"), "x");
   }
+}
+
+// A process that left the command's group for a session of its own, and lost
+// its parent, comes to this process, which reaps it once it has ended.
+TEST(Command, AProcessThatLeftTheCommandIsReaped) {
+  ScratchDir dir;
+  ConsoleForTest console;
+  console_start();
+  // The command ends only once the stray has ended, and not been reaped.
+  run_command(
+      "(setsid sh -c 'echo $$ > stray' &); while [ ! -s stray ]; do sleep 0.01; done; "
+      "s=/proc/$(cat stray)/status; while [ -e $s ] && ! grep -q '^State:[[:space:]]*Z' $s; do sleep 0.01; done");
+  const pid_t stray = std::stoi(read_bytes("stray"));
+  EXPECT_EQ(waitpid(stray, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
 }
 
 }  // namespace

@@ -19,17 +19,13 @@
 
 #include "platform/charset.h"
 #include "platform/console_state.h"
+#include "platform/terminal_modes.h"
 
 namespace {
 
 termios console_saved{};  // the terminal as console_init found it
 // Null: bytes pass unchanged.
 std::unique_ptr<Charset> console_charset;
-
-void console_set_terminal(const termios& modes) {
-  while (::tcsetattr(console_in, TCSADRAIN, &modes) < 0 && errno == EINTR) {
-  }
-}
 
 }  // namespace
 
@@ -118,13 +114,13 @@ void console_raw_enter() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  console_set_terminal(raw);
+  terminal_set_modes(console_in, raw);
   console_raw_on = true;
 }
 
 void console_raw_leave() {
   if (!console_in_is_terminal || !console_raw_on) return;
-  console_set_terminal(console_saved);
+  terminal_set_modes(console_in, console_saved);
   console_raw_on = false;
 }
 

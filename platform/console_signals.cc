@@ -195,8 +195,10 @@ void console_restore() {
 
 void console_pause() {
   console_raw_leave();
-  // The other program handles Ctrl-Z itself, and this one stops with it as a
-  // job of the shell.
+  // Until the console resumes, SIGTSTP at its default stops this process at
+  // once, the terminal already in the shell's modes; the handler's flag would
+  // only be cleared by console_resume. A wait for the other program that
+  // blocks SIGTSTP takes its stops, and the other program's, itself.
   if (console_signals_started) console_signals_set_action(SIGTSTP, SIG_DFL);
   console_paused = true;
 }

@@ -12,7 +12,9 @@ DirectoryLock::DirectoryLock() {
   // and a directory opens for reading only: without read permission, no lock.
   fd_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) {
-    unreadable_ = true;
+    // Any other failure (no descriptor left, say) says nothing of the
+    // directory's mode; the index files meet it themselves.
+    unreadable_ = errno == EACCES;
     return;
   }
   int locked;

@@ -14,8 +14,9 @@ class DirectoryLock {
   // Another process holds the lock. A directory or file system that takes no
   // locks is not held by anyone: there is nothing to keep apart then.
   bool held_elsewhere() const { return held_elsewhere_; }
-  // The directory cannot be opened to be locked (it may be written but not read):
-  // nothing would keep a second program out, on a file system that takes locks.
+  // The directory may not be read, so it cannot be opened to be locked (it may be
+  // written all the same): nothing would keep a second program out, on a file
+  // system that takes locks.
   bool unreadable() const { return unreadable_; }
 
  private:

@@ -139,6 +139,22 @@ EditorText sjis_from_editor_text(std::string_view text, const std::string& chars
     result.stop = EditorTextStop::kNoConversion;
     return result;
   }
+  // A lead byte that stands alone went out with no trail byte after it; one the
+  // user has since put a trail byte after, by joining lines say, would join it
+  // into another character, so it then has no Shift-JIS form. Where the last
+  // such byte lies in result.bytes, until the next byte out is known.
+  size_t lone_lead = std::string::npos;
+  auto lone_lead_joins = [&] {
+    if (lone_lead == std::string::npos || result.bytes.size() <= lone_lead + 1) return false;
+    const bool joins = charset_is_trail(static_cast<unsigned char>(result.bytes[lone_lead + 1]));
+    if (joins && marked) result.bytes.replace(lone_lead, 1, kGetaMark);
+    if (joins && !marked) {
+      result.bytes.resize(lone_lead);
+      result.stop = EditorTextStop::kNoForm;
+    }
+    lone_lead = std::string::npos;
+    return joins && !marked;
+  };
   std::string units;
   for (size_t at = 0; at < text.size();) {
     const std::string_view piece = piece_at(text, at);
@@ -161,6 +177,7 @@ EditorText sjis_from_editor_text(std::string_view text, const std::string& chars
       while (end < count && !in_plane(unit_at(units, end))) ++end;
       const std::string_view run(units.data() + u * sizeof(char32_t), (end - u) * sizeof(char32_t));
       u += encode.run(run, result.bytes) / sizeof(char32_t);
+      if (lone_lead_joins()) return result;
       if (u == count) break;
       std::string bytes;
       if (u == end) bytes = bytes_of_point(unit_at(units, u), from_sjis);
@@ -172,6 +189,10 @@ EditorText sjis_from_editor_text(std::string_view text, const std::string& chars
         bytes = kGetaMark;
       }
       result.bytes += bytes;
+      if (lone_lead_joins()) return result;
+      if (bytes.size() == 1 && charset_is_lead(static_cast<unsigned char>(bytes[0]))) {
+        lone_lead = result.bytes.size() - 1;
+      }
       ++u;
     }
     if (unreadable) {

@@ -4,7 +4,9 @@
 // log, or a byte that forms no character) travel as one character each of the
 // private-use plane U+F0000-U+FFFFD, U+F0000 plus the pair's or the byte's
 // value, and come back as those bytes, so that text nobody touched comes back as
-// it was, and the rest of the file can still be edited.
+// it was, and the rest of the file can still be edited. A lone lead byte that
+// the user has put before a trail byte would join it into another character, so
+// it has no Shift-JIS form.
 #pragma once
 
 #include <string>

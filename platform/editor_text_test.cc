@@ -108,6 +108,12 @@ TEST(EditorText, TextBackInShiftJisStopsWhereShiftJisHasNoFormUnlessMarked) {
       {"a half-width katakana's place", utf8(0xF00B1), "", "\x81\xAC"},
       {"a trail byte out of range", utf8(0xF857F), "", "\x81\xAC"},
       {"the plane's last character", utf8(0xFFFFD), "", "\x81\xAC"},
+      // A lead byte that went out alone, which the user has put before a byte of
+      // the trail range, would join it.
+      {"a lone lead byte joined to the next line", "x" + utf8(0xF0093) + "abc\n", "x", "x\x81\xAC" "abc\n"},
+      {"a lone lead byte before a byte that is no character", utf8(0xF0081) + utf8(0xF0080), "",
+       "\x81\xAC\x80"},
+      {"a lone lead byte before a mark", utf8(0xF00E0) + "😀", "\xE0", "\x81\xAC\x81\xAC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -88,10 +88,9 @@ bool key_sequences_position_report_begun(std::string_view input) {
   if (input[at++] != '[') return false;
   // The row's digits and ";", then the column's digits, each maybe not there yet.
   for (int part = 0; part < 2; ++part) {
-    size_t digits = at;
-    while (at < input.size() && input[at] >= '0' && input[at] <= '9' && at - digits < 5) ++at;
+    const bool digits = key_sequences_number(input, at) >= 0;
     if (at == input.size()) return true;
-    if (part == 1 || at == digits || input[at++] != ';') return false;
+    if (part == 1 || !digits || input[at++] != ';') return false;
   }
   return false;
 }

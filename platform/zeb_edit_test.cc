@@ -349,7 +349,8 @@ kill -$2 $pid; wait $pid; echo "status $?"; kill $watchdog; cat out
 
 // Bytes that CP932 leaves undefined (a JIS X 0213 kanji of an old log, a vendor's
 // character, a byte that forms none) reach the editor as private-use characters
-// and come back as they were, wherever the user leaves them.
+// and come back as they were, wherever the user leaves them (but for a lone lead
+// byte moved before a trail byte, which would join it: see editor_text_test).
 TEST_F(ZebEdit, BytesThatShiftJisLeavesUndefinedComeBackAsTheyWere) {
   const std::string odd_sjis = "\x85\x40\x88\x9E\x80\xFD";
   const std::string odd_shown = "\xF3\xB8\x95\x80\xF3\xB8\xA2\x9E\xF3\xB0\x82\x80\xF3\xB0\x83\xBD";

@@ -2,10 +2,13 @@
 // second one is turned away before it touches them, and the first goes on with
 // its own log.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "platform/directory_lock.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -89,6 +92,26 @@ TEST(DirectoryLock, ADirectoryThatCannotBeReadIsRefused) {
   EXPECT_EQ(t.row(3), "");
   EXPECT_TRUE(t.termios_restored()) << t.termios_difference();
   for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+}
+
+// With no descriptor left the directory cannot be opened either, but that says
+// nothing of its mode: zeb does not call it unreadable.
+TEST(DirectoryLock, OnlyADirectoryThatMayNotBeReadIsUnreadable) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int lowest_free = dup(0);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  rlimit none_left = limit;
+  none_left.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none_left), 0);
+  bool unreadable;
+  {
+    DirectoryLock lock;
+    unreadable = lock.unreadable();
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_FALSE(unreadable);
 }
 
 }  // namespace
