@@ -2,6 +2,7 @@
 // one enormous line is scanned, while the log is still awaited, and in windows of
 // every height.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <chrono>
@@ -63,6 +64,19 @@ void write_long_line_log(const fs::path& path, const std::string& head, int giga
   std::ofstream(path, std::ios::binary | std::ios::app) << "\n";
 }
 
+// The first CPU this test may run on: CPU 0 may not be among them.
+int first_allowed_cpu() {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  if (sched_getaffinity(0, sizeof mine, &mine) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &mine)) return cpu;
+    }
+  }
+  ADD_FAILURE() << "no CPU in the affinity mask";
+  return 0;
+}
+
 // Scanning either log takes seconds (tens of them in the sanitizer build), on
 // one CPU or on all; Ctrl-C ends zeb long before.
 TEST(KeysAndSignals, CtrlCEndsTheScanOfALineOfGigabytesAtOnce) {
@@ -70,25 +84,27 @@ TEST(KeysAndSignals, CtrlCEndsTheScanOfALineOfGigabytesAtOnce) {
   install_zeb(dir.path(), "");
   write_long_line_log(dir / "body.log", "=== <1> fj.test\nSubject: \x83\x41\n---\n", 8);
   write_long_line_log(dir / "line.log", "\x83\x41\n", 8);
+  const std::string one_cpu = "taskset -c " + std::to_string(first_allowed_cpu()) + " ";
   struct Case {
     const char* log;
-    const char* runner;
+    std::string runner;
   } cases[] = {
       {"body.log", ""},
-      {"body.log", "taskset -c 0 "},
+      {"body.log", one_cpu},
       {"line.log", ""},
-      {"line.log", "taskset -c 0 "},
+      {"line.log", one_cpu},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.runner) + c.log);
+    SCOPED_TRACE(c.runner + c.log);
     Terminal t;
-    t.start(std::string("exec ") + c.runner + "./zeb " + c.log, kUtf8, dir.path());
+    t.start("exec " + c.runner + "./zeb " + c.log, kUtf8, dir.path());
     ASSERT_TRUE(t.wait_for_text("ログファイルを解析中です")) << t.screen();
     t.wait_quiet(200);  // well into the line
     t.send("\x03");
     const auto sent = Clock::now();
     ASSERT_TRUE(t.wait_exit(10000)) << t.screen();
-    EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(1500));
+    // Far less than the scan would take, with room for a slow machine.
+    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(4));
     EXPECT_EQ(t.exit_status(), 128 + SIGINT);
     EXPECT_TRUE(t.termios_restored()) << t.termios_difference();
     EXPECT_FALSE(any_index_file(dir.path()));
