@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/index_files.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -57,7 +58,7 @@ TEST(DirectoryLock, ASecondZebInTheDirectoryIsTurnedAway) {
   first.send("qq");
   ASSERT_TRUE(first.wait_exit()) << first.screen();
   EXPECT_EQ(first.exit_status(), 0);
-  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(index_files_in(dir.path()), "");
 
   // Once it has ended the directory is free again.
   Terminal third;
@@ -88,7 +89,7 @@ TEST(DirectoryLock, ADirectoryThatCannotBeReadIsRefused) {
   EXPECT_EQ(t.row(2), "このディレクトリは読めません。読めるディレクトリで起動してください。");
   EXPECT_EQ(t.row(3), "");
   EXPECT_TRUE(t.termios_restored()) << t.termios_difference();
-  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(index_files_in(dir.path()), "");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/fifo_log.h"
+#include "tests/index_files.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -24,13 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8"};
 
-bool any_index_file(const fs::path& dir) {
-  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) {
-    if (fs::exists(dir / name)) return true;
-  }
-  return false;
-}
-
 // Three newsgroups of one article each, in menu order.
 std::string three_groups_log() {
   std::vector<TestArticle> articles(3);
@@ -40,14 +34,6 @@ std::string three_groups_log() {
     articles[static_cast<size_t>(i)].body = {"body"};
   }
   return log_text(articles);
-}
-
-// The row holding the highlight, 0 for none.
-int highlighted_row(const Terminal& t) {
-  for (int r = 2; r <= t.rows(); ++r) {
-    if (t.reverse_at(r, 1)) return r;
-  }
-  return 0;
 }
 
 // `head`, then one line of `gigabytes` GiB of NUL bytes: a sparse file, which
@@ -107,7 +93,7 @@ TEST(KeysAndSignals, CtrlCEndsTheScanOfALineOfGigabytesAtOnce) {
     EXPECT_LT(Clock::now() - sent, std::chrono::seconds(4));
     EXPECT_EQ(t.exit_status(), 128 + SIGINT);
     EXPECT_TRUE(t.termios_restored()) << t.termios_difference();
-    EXPECT_FALSE(any_index_file(dir.path()));
+    EXPECT_EQ(index_files_in(dir.path()), "");
   }
 }
 
@@ -115,11 +101,8 @@ TEST(KeysAndSignals, CtrlCEndsTheScanOfALineOfGigabytesAtOnce) {
 // they are, for the menu: Enter as Enter.
 TEST(KeysAndSignals, KeysTypedWhileTheLogIsAwaitedActOnTheMenu) {
   ScratchDir dir;
-  install_zeb(dir.path(), "");
-  make_fifo(dir / "news.fifo");
   Terminal t;
-  t.start("exec ./zeb news.fifo", kUtf8, dir.path());
-  ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(start_on_fifo(t, dir.path()));
   t.send("x\r");  // down to the second newsgroup, and into it
   t.wait_quiet(100);
   EXPECT_EQ(t.row(2), "") << t.screen();  // nothing echoed
@@ -151,11 +134,8 @@ TEST(KeysAndSignals, EveryEndBeforeTheMenuPutsTheTerminalBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    install_zeb(dir.path(), "");
-    make_fifo(dir / "news.fifo");
     Terminal t;
-    t.start("exec ./zeb news.fifo", kUtf8, dir.path());
-    ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(start_on_fifo(t, dir.path()));
     t.send(c.keys);
     if (c.signal != 0) t.signal(c.signal);
     if (!c.log.empty()) {
@@ -172,13 +152,10 @@ TEST(KeysAndSignals, EveryEndBeforeTheMenuPutsTheTerminalBack) {
 // typed while the log was indexed are the menu's.
 TEST(KeysAndSignals, KeysTypedAheadLeaveTheNoticeOfALogTooBigForTheMenu) {
   ScratchDir dir;
-  install_zeb(dir.path(), "");
-  make_fifo(dir / "big.fifo");
   std::string log = "=== <1> a\n---\n";
   for (int i = 0; i < 65535; ++i) log += "=== <1> g\n---\n";
   Terminal t;
-  t.start("exec ./zeb big.fifo", kUtf8, dir.path());
-  ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(start_on_fifo(t, dir.path(), "big.fifo"));
   t.send("x\r");
   ASSERT_TRUE(feed_fifo(dir / "big.fifo", log));
   ASSERT_TRUE(t.wait_for_text("何かキーを押すとニュースグループの一覧に進みます。")) << t.screen();

@@ -11,6 +11,7 @@
 
 #include "index/log_source.h"
 #include "tests/gzip_bytes.h"
+#include "tests/index_files.h"
 #include "tests/log_builder.h"
 #include "tests/packed_bytes.h"
 #include "tests/run_program.h"
@@ -50,12 +51,6 @@ std::string two_group_log() {
 }
 
 using Screen = std::vector<std::string>;
-
-Screen rows(const Terminal& t) {
-  Screen all;
-  for (int r = 1; r <= t.rows(); ++r) all.push_back(t.row(r));
-  return all;
-}
 
 // From the menu through the first group's list and articles, and back: each key
 // with a text that shows its screen is there.
@@ -97,7 +92,7 @@ class LogStreams : public testing::Test {
       t->send(step.keys);
       EXPECT_TRUE(t->wait_for_text(step.shows)) << step.shows << "\n" << t->screen();
       t->wait_quiet(50);
-      screens.push_back(rows(*t));
+      screens.push_back(screen_rows(*t));
     }
     return screens;
   }
@@ -111,7 +106,7 @@ class LogStreams : public testing::Test {
 
   void expect_nothing_left() {
     EXPECT_TRUE(fs::is_empty(tmp)) << "a copy of the log is left";
-    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(index_files_in(dir.path()), "");
   }
 
   ScratchDir dir;
