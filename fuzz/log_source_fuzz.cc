@@ -215,8 +215,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       records = scanned(source, ScanPlan{64 + 16 * static_cast<int64_t>(places), 3});
       partly = log_partly_indexed;
     }
-    if (writer.joinable()) writer.join();
-    if (pipe) close(ends[0]);
+    if (pipe) {
+      // Past a limit the source reads no more, and the writer would wait on a
+      // full pipe for ever; drained here rather than closed, as the writer
+      // would then die of SIGPIPE.
+      char rest[65536];
+      while (::read(ends[0], rest, sizeof rest) > 0) {
+      }
+      writer.join();
+      close(ends[0]);
+    }
     FUZZ_CHECK(source.code() == told, "told " + std::to_string(static_cast<int>(source.code())) + ", not " +
                                           std::to_string(static_cast<int>(told)));
     FUZZ_CHECK(source.copied() == copied, copied ? "not copied" : "copied");

@@ -179,7 +179,6 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   reply.close();
 
   run_command(get_setting(setting::edit_tempfile));
-  take_edit_notes();
 
   if (confirm(kPadQuestion) == kYes) append_to_pad(article, templates, reply_path);
   log.seek(log_position);

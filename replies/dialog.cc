@@ -16,6 +16,9 @@ constexpr int kRowsNeeded = kTop + 3;
 constexpr std::string_view kWindowTooLow =
     "\x89\xE6\x96\xCA\x82\xCC\x8D\x82\x82\xB3\x82\xF0" "11" "\x8Ds\x88\xC8\x8F\xE3\x82\xC9\x82\xB5\x82\xC4"
     "\x82\xAD\x82\xBE\x82\xB3\x82\xA2";
+// The rows the notice names, typed into it by hand after its first six
+// characters (12 bytes), are the rows the dialog needs.
+static_assert((kWindowTooLow[12] - '0') * 10 + (kWindowTooLow[13] - '0') == kRowsNeeded);
 
 constexpr std::string_view kFrame[] = {
     "+-------------------------------------+",

@@ -40,14 +40,10 @@ struct EditCopy {
   std::string path;
 };
 
-struct EditNotes {
-  int fd = -1;
-  std::vector<EditCopy> copies;
-};
-
-EditNotes& edit_notes() {
-  static EditNotes notes;
-  return notes;
+// The notes' descriptor, -1 for none.
+int& notes_fd() {
+  static int fd = -1;
+  return fd;
 }
 
 std::string current_directory() {
@@ -68,6 +64,31 @@ bool holds_something(const std::string& path) {
   if (file_holds_bytes(path)) return true;
   std::error_code failed;
   return std::filesystem::is_directory(path, failed) && !std::filesystem::is_empty(path, failed) && !failed;
+}
+
+// What zeb-edit noted in all its runs, each file once: the file only grows, and
+// none but this program can remove it, so it is read once, at the end.
+std::vector<EditCopy> read_edit_notes(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  std::vector<EditCopy> copies;
+  // A record without its last NUL was still being written; it is left out.
+  for (size_t at = 0;;) {
+    const size_t kind_end = bytes.find('\0', at);
+    const size_t path_end = kind_end == std::string::npos ? kind_end : bytes.find('\0', kind_end + 1);
+    if (path_end == std::string::npos) break;
+    EditCopy copy{bytes.substr(at, kind_end - at), as_named(bytes.substr(kind_end + 1, path_end - kind_end - 1))};
+    at = path_end + 1;
+    const auto same = [&](const EditCopy& noted) { return noted.path == copy.path; };
+    if (std::none_of(copies.begin(), copies.end(), same)) copies.push_back(std::move(copy));
+  }
+  return copies;
 }
 
 void say_row(std::string_view before, const std::string& path, bool& after_text) {
@@ -129,43 +150,22 @@ void open_edit_notes() {
     fd = -1;
   }
   if (fd < 0) return;
-  edit_notes().fd = fd;
+  notes_fd() = fd;
   ::setenv(kNotesVariable, (std::to_string(fd) + ":" + std::to_string(st.st_ino)).c_str(), 1);
 }
 
-void take_edit_notes() {
-  EditNotes& notes = edit_notes();
-  if (notes.fd < 0) return;
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::pread(notes.fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-  }
-  // A record without its last NUL is still being written; the next look takes it.
-  for (size_t at = 0;;) {
-    const size_t kind_end = bytes.find('\0', at);
-    const size_t path_end = kind_end == std::string::npos ? kind_end : bytes.find('\0', kind_end + 1);
-    if (path_end == std::string::npos) break;
-    EditCopy copy{bytes.substr(at, kind_end - at), as_named(bytes.substr(kind_end + 1, path_end - kind_end - 1))};
-    at = path_end + 1;
-    const auto same = [&](const EditCopy& noted) { return noted.path == copy.path; };
-    if (std::none_of(notes.copies.begin(), notes.copies.end(), same)) notes.copies.push_back(std::move(copy));
-  }
-}
-
 void say_kept_replies(bool after_text) {
-  EditNotes& notes = edit_notes();
-  take_edit_notes();
-  if (notes.fd >= 0) ::close(notes.fd);
-  notes.fd = -1;
+  std::vector<EditCopy> copies;
+  if (notes_fd() >= 0) {
+    copies = read_edit_notes(notes_fd());
+    ::close(notes_fd());
+    notes_fd() = -1;
+  }
 
   for (const std::string& path : kept_files()) {
     if (file_holds_bytes(path)) say_row(kTextIsIn, path, after_text);
   }
-  for (const EditCopy& copy : notes.copies) {
+  for (const EditCopy& copy : copies) {
     if (holds_something(copy.path)) {
       say_row(copy.kind == kLeftByEditor ? kEditedTextIsIn : kExactTextIsIn, copy.path, after_text);
     }

@@ -39,8 +39,6 @@ void forget_reply_file(const std::string& path);
 // user's alone, which the programs this one runs inherit and their environment
 // names: made at the start. Without one, zeb-edit's own messages name them.
 void open_edit_notes();
-// What zeb-edit has noted so far; after an editor run.
-void take_edit_notes();
 
 // One row for each noted file that still holds text, from the cursor on; the
 // first on a new row when `after_text`. The program's last words: the notes are

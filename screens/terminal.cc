@@ -41,7 +41,6 @@ unsigned char read_key() {
 
 void start_screens() {
   if (!console_has_terminal()) throw EndRequest{1, kNoTerminal};
-  console_start();
   console_need_columns(kScreenColumns, kNarrowNotice);
   const Ambiguous ambiguous = settings.ambiguous;
   console_set_ambiguous_wide(ambiguous == Ambiguous::wide ||

@@ -19,10 +19,10 @@ unsigned char read_key();
 constexpr unsigned char kEnter = 0x0D;
 constexpr unsigned char kEscape = 0x1B;
 
-// Raw keys for the screens, in a window narrower than the screens' 80 columns a
-// notice in their place, and characters of ambiguous width drawn as the setting
-// says or the terminal answers. Called once, just before the first screen;
-// without a terminal to read keys from, the program ends there.
+// In a window narrower than the screens' 80 columns a notice in their place, and
+// characters of ambiguous width drawn as the setting says or the terminal
+// answers. Called once, just before the first screen, the keys raw since the
+// program's start; without a terminal to read keys from, the program ends there.
 void start_screens();
 
 // The last row the lists and the pager use, worked out at every page drawn:

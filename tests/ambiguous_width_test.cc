@@ -101,12 +101,9 @@ TEST(AmbiguousWidthKeys, ReportsThatKeysSendAreNotTheAnswer) {
   ScratchDir dir;
   TestArticle a;
   a.subject = sjis(kMixed);
-  install_zeb(dir.path(), "");
-  make_fifo(dir / "news.fifo");
   Terminal t;
   t.draw_ambiguous_wide();
-  t.start("exec ./zeb news.fifo", {"LC_ALL=C.UTF-8"}, dir.path());
-  ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(start_on_fifo(t, dir.path()));
   t.send("\x1b[1;2R\x1b[1;5R\r");
   ASSERT_TRUE(feed_fifo(dir / "news.fifo", log_text({a})));
   ASSERT_TRUE(t.wait_for([&] { return t.row(1) == "  fj.test"; })) << t.screen();  // the Enter typed after them

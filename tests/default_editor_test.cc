@@ -64,11 +64,7 @@ class DefaultEditor : public testing::Test {
     page = rows();
   }
 
-  std::vector<std::string> rows() const {
-    std::vector<std::string> all;
-    for (int r = 1; r <= t->rows(); ++r) all.push_back(t->row(r));
-    return all;
-  }
+  std::vector<std::string> rows() const { return screen_rows(*t); }
 
   // The page drawn again after the editor, which began on a cleared screen: two
   // clears since the output had `since` bytes, and the page as before.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/directory_lock.h"
+#include "tests/index_files.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -60,7 +61,7 @@ TEST(DirectoryLock, ASecondZebInTheDirectoryIsTurnedAway) {
   first.send("qq");
   ASSERT_TRUE(first.wait_exit()) << first.screen();
   EXPECT_EQ(first.exit_status(), 0);
-  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(index_files_in(dir.path()), "");
 
   // Once it has ended the directory is free again.
   Terminal third;
@@ -91,7 +92,7 @@ TEST(DirectoryLock, ADirectoryThatCannotBeReadIsRefused) {
   EXPECT_EQ(t.row(2), "このディレクトリは読めません。読めるディレクトリで起動してください。");
   EXPECT_EQ(t.row(3), "");
   EXPECT_TRUE(t.termios_restored()) << t.termios_difference();
-  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(index_files_in(dir.path()), "");
 }
 
 // With no descriptor left the directory cannot be opened either, but that says

@@ -60,18 +60,8 @@ if IFS= read -r line; then printf '%s\n' "$line" >> "$file"; fi
 save
 )";
 
-const std::string kUser = "my answer\n";
-const std::string kOldPad = "old text\r\n\x1A";
-
 class EditorJob : public ReplyTest {
  protected:
-  // YES to the first question, and on until the editor has the reply file.
-  void into_the_editor() {
-    ASSERT_NO_FATAL_FAILURE(ask());
-    t->send("y");
-    ASSERT_TRUE(t->wait_for([&] { return exists("editing"); })) << t->screen();
-  }
-
   // A line for the line editor, back once the editor has written it.
   void type_line(const std::string& line) {
     t->send(line + "\r");
@@ -90,15 +80,6 @@ class EditorJob : public ReplyTest {
   void expect_pad_holds(const std::string& typed) {
     EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + typed + kRplBack));
     EXPECT_FALSE(exists("reply.txt"));
-  }
-
-  void leave_from_page() {
-    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
-    EXPECT_EQ(t->exit_status(), 0);
-  }
-
-  void expect_no_index_file() {
-    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(exists(name)) << name;
   }
 };
 
@@ -133,7 +114,7 @@ TEST_F(EditorJob, ZebWaitsForALineEditorWhoseShellEnded) {
     ASSERT_NO_FATAL_FAILURE(answer_to_second_question(".\r"));
     ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
     expect_pad_holds("first line\nsecond line\n");
-    ASSERT_NO_FATAL_FAILURE(leave_from_page());
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   }
 }
 
@@ -157,7 +138,7 @@ TEST_F(EditorJob, ZebEditBetweenWaitsTheSignalsOutAndConvertsTheTextBack) {
   ASSERT_NO_FATAL_FAILURE(answer_to_second_question(".\r"));
   ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
   expect_pad_holds(sjis("了解です\n表とソ\n"));
-  ASSERT_NO_FATAL_FAILURE(leave_from_page());
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 
   fresh();
@@ -200,7 +181,7 @@ TEST_F(EditorJob, ASignalThatEndsZebReachesTheEditorAndIsWaitedOut) {
     EXPECT_EQ(t->exit_status(), c.status);
     EXPECT_EQ(file("reply.txt"), crlf(kRplIn + kQuoted) + kUser + c.noted + "saved\n");
     EXPECT_EQ(file("zeb.pad"), kOldPad);
-    expect_no_index_file();
+    EXPECT_EQ(index_files_in(dir), "");
     if (c.status == 128 + SIGHUP && !t->termios_restored()) continue;  // hung up: nothing more to see
     EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
     EXPECT_EQ(rows_written(*t), std::vector<std::string>{kept_row("reply.txt")}) << t->screen();
@@ -222,7 +203,7 @@ TEST_F(EditorJob, ASignalForTheEditorAloneLeavesZebGoingOn) {
     ASSERT_TRUE(t->wait_for_text(kPadQuestion)) << t->screen();
     ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
     expect_pad_holds(kUser + (sig == SIGTERM ? "got TERM\n" : "got HUP\n") + "saved\n");
-    ASSERT_NO_FATAL_FAILURE(leave_from_page());
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   }
 }
 
@@ -269,7 +250,7 @@ TEST_F(EditorJob, CtrlZInTheEditorStopsZebWithItUntilFg) {
     ASSERT_NO_FATAL_FAILURE(answer_to_second_question(".\r"));
     ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
     expect_pad_holds("before the stop\nafter fg\n");
-    ASSERT_NO_FATAL_FAILURE(leave_from_page());
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   }
 }
 

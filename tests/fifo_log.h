@@ -4,13 +4,27 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-inline void make_fifo(const std::filesystem::path& path) { mkfifo(path.c_str(), 0600); }
+#include "tests/run_program.h"
+#include "tests/terminal.h"
+
+// Open to all, as some tests run zeb as another user.
+inline void make_fifo(const std::filesystem::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0) << path; }
+
+// zeb with no settings in `dir`, started in `t` on the FIFO `fifo` made there, and
+// on until its banner shows: it now waits for the log.
+inline void start_on_fifo(Terminal& t, const std::filesystem::path& dir, const std::string& fifo = "news.fifo") {
+  install_zeb(dir.string(), "");
+  ASSERT_NO_FATAL_FAILURE(make_fifo(dir / fifo));
+  t.start("exec ./zeb " + fifo, {"LC_ALL=C.UTF-8"}, dir.string());
+  ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
+}
 
 // Writes `log` into the FIFO once zeb has opened it, and closes it; false when
 // zeb never opens it or does not take it whole.

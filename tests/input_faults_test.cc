@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/index_files.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -24,10 +25,6 @@ const std::string kBanner = "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01\n";
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8"};
 
 std::string scanning() { return sjis("ログファイルを解析中です....\n"); }
-
-bool any_index_file(const fs::path& dir) {
-  return fs::exists(dir / "zeb_temp.idx") || fs::exists(dir / "ng_list.idx") || fs::exists(dir / "temp.idx");
-}
 
 // Lets the unprivileged user into the scratch directory, to read (and, when
 // `writable`, to write) what lies there.
@@ -75,7 +72,7 @@ TEST(InputFaults, ACurrentDirectoryThatCannotBeWritten) {
   ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "", {}, {.unprivileged = true});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, kBanner + sjis("indexファイルがオープンできません\n"));
-  EXPECT_FALSE(any_index_file(dir.path()));
+  EXPECT_EQ(index_files_in(dir.path()), "");
 }
 
 TEST(InputFaults, IndexFilesLeftWritableInADirectoryThatIsNot) {
@@ -83,7 +80,7 @@ TEST(InputFaults, IndexFilesLeftWritableInADirectoryThatIsNot) {
   // renamed: the lists must still show each group's own articles.
   ScratchDir dir;
   write_bytes(dir / "news.log", kTwoGroups);
-  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) {
+  for (const char* name : kIndexFiles) {
     write_bytes(dir / name, std::string(5000, '\x01'));
     fs::permissions(dir / name, fs::perms::all);
   }
@@ -192,7 +189,7 @@ TEST(InputFaults, NulBytesAreIndexedAndShown) {
   ASSERT_TRUE(t.wait_exit());
   EXPECT_EQ(t.exit_status(), 0);
   EXPECT_TRUE(t.termios_restored()) << t.termios_difference();
-  EXPECT_FALSE(any_index_file(dir.path()));
+  EXPECT_EQ(index_files_in(dir.path()), "");
 }
 
 // ---- Lines of several megabytes ---------------------------------------------
@@ -230,7 +227,7 @@ TEST(InputFaults, LinesOfSeveralMegabytesTakeNoMoreMemory) {
     }
     EXPECT_EQ(run.status, 0) << c.what;  // the menu came up, and "q" ended it
     EXPECT_NE(run.output.find(menu_line("fj.test", c.articles) + "\x1b[2;1H"), std::string::npos) << c.what;
-    EXPECT_FALSE(any_index_file(dir.path())) << c.what;
+    EXPECT_EQ(index_files_in(dir.path()), "") << c.what;
   }
 }
 
@@ -262,7 +259,7 @@ TEST(InputFaults, TheArticleOfAMegabyteLineInThePager) {
   ASSERT_TRUE(t.wait_exit(20000));
   EXPECT_EQ(t.exit_status(), 0);
   EXPECT_TRUE(t.termios_restored()) << t.termios_difference();
-  EXPECT_FALSE(any_index_file(dir.path()));
+  EXPECT_EQ(index_files_in(dir.path()), "");
 }
 
 // ---- Index files --------------------------------------------------------------
@@ -271,7 +268,7 @@ TEST(InputFaults, IndexFilesLeftBehindAreMadeAnew) {
   // Everything an earlier fatal end may leave, each larger than the new one.
   ScratchDir dir;
   write_bytes(dir / "news.log", kTwoGroups);
-  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) write_bytes(dir / name, std::string(9000, 'z'));
+  for (const char* name : kIndexFiles) write_bytes(dir / name, std::string(9000, 'z'));
   ProgramRun run = run_zeb({"news.log"}, "\rqq");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find(menu_line("fj.a", 2) + "\x1b[3;1H" + menu_line("fj.b", 1) + "\x1b[2;1H"),
@@ -279,7 +276,7 @@ TEST(InputFaults, IndexFilesLeftBehindAreMadeAnew) {
   std::string list = first_list(run.output);
   EXPECT_NE(list.find("a-second"), std::string::npos) << list;
   EXPECT_EQ(list.find("b-only"), std::string::npos) << list;
-  EXPECT_FALSE(any_index_file(dir.path()));
+  EXPECT_EQ(index_files_in(dir.path()), "");
 }
 
 // Where the system will not make another thread (a limit on processes), zeb
@@ -298,7 +295,7 @@ TEST(InputFaults, NoThreadToBeHad) {
       run_program(ZEB_BINARY, {"news.log"}, "q", {"ASAN_OPTIONS=detect_leaks=0"}, {.unprivileged = true, .processes = 1});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.output.find(menu_line("fj.g0", 325)), std::string::npos);
-  EXPECT_FALSE(any_index_file(dir.path()));
+  EXPECT_EQ(index_files_in(dir.path()), "");
 }
 
 TEST(InputFaults, IndexFilesThatCannotBeWritten) {
@@ -330,7 +327,7 @@ TEST(InputFaults, IndexFilesThatCannotBeWritten) {
     fs::create_symlink("/dev/full", dir / "zeb_temp.idx");
     ProgramRun run = run_zeb({"news.log"}, "q");
     EXPECT_EQ(run.status, 0);
-    EXPECT_FALSE(any_index_file(dir.path()));
+    EXPECT_EQ(index_files_in(dir.path()), "");
   }
   // A file size limit stops the article index after its first record.
   ScratchDir dir;
@@ -394,7 +391,7 @@ int menu_rows(const std::string& what, const std::string& cfg, void (*make_cfg)(
   EXPECT_TRUE(t.wait_exit()) << what;
   EXPECT_EQ(t.exit_status(), 0) << what;
   EXPECT_TRUE(t.termios_restored()) << what << ": " << t.termios_difference();
-  EXPECT_FALSE(any_index_file(dir.path())) << what;
+  EXPECT_EQ(index_files_in(dir.path()), "") << what;
   return last;
 }
 

@@ -140,10 +140,6 @@ class KeptByZebEdit : public KeptReplies {
     ASSERT_TRUE(t->wait_for_text("Press Enter to go on.")) << t->screen();
     t->send("\r");
   }
-  void leave() {
-    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
-    EXPECT_EQ(t->exit_status(), 0);
-  }
   // The names beside the reply file that begin with `prefix`.
   std::vector<std::string> beside(const std::string& prefix) const {
     std::vector<std::string> names;
@@ -186,7 +182,7 @@ TEST_F(KeptByZebEdit, TextShiftJisCannotHoldReachesThePadFileMarkedAndIsNamedAtT
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(file(kept[0].c_str()), kRplIn + kQuoted + "了解 😀\n");
     if (emptied) write_bytes(dir / kept[0], "");
-    ASSERT_NO_FATAL_FAILURE(leave());
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     EXPECT_EQ(rows_written(*t), emptied ? std::vector<std::string>{} : std::vector<std::string>{exact_copy_row(kept[0])});
     EXPECT_TRUE(no_copy_left());
   }
@@ -219,7 +215,7 @@ TEST_F(KeptByZebEdit, WhatTheEditorLeavesIsNamedAtTheEndWithEveryOtherKeptFile) 
   std::erase(kept, "reply.txt.1");
   ASSERT_EQ(kept.size(), 1u);
 
-  ASSERT_NO_FATAL_FAILURE(leave());
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   EXPECT_EQ(rows_written(*t), (std::vector<std::string>{kept_row("reply.txt.1"), left_by_editor_row(left[0] + "/.zeb.pad.swp"),
                                                         exact_copy_row(kept[0])}));
   EXPECT_TRUE(no_copy_left());

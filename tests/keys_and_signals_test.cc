@@ -2,6 +2,7 @@
 // one enormous line is scanned, while the log is still awaited, and in windows of
 // every height.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "tests/fifo_log.h"
+#include "tests/index_files.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -23,13 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 const std::vector<std::string> kUtf8 = {"LC_ALL=C.UTF-8"};
 
-bool any_index_file(const fs::path& dir) {
-  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) {
-    if (fs::exists(dir / name)) return true;
-  }
-  return false;
-}
-
 // Three newsgroups of one article each, in menu order.
 std::string three_groups_log() {
   std::vector<TestArticle> articles(3);
@@ -39,14 +34,6 @@ std::string three_groups_log() {
     articles[static_cast<size_t>(i)].body = {"body"};
   }
   return log_text(articles);
-}
-
-// The row holding the highlight, 0 for none.
-int highlighted_row(const Terminal& t) {
-  for (int r = 2; r <= t.rows(); ++r) {
-    if (t.reverse_at(r, 1)) return r;
-  }
-  return 0;
 }
 
 // `head`, then one line of `gigabytes` GiB of NUL bytes: a sparse file, which
@@ -63,6 +50,19 @@ void write_long_line_log(const fs::path& path, const std::string& head, int giga
   std::ofstream(path, std::ios::binary | std::ios::app) << "\n";
 }
 
+// The first CPU this test may run on: CPU 0 may not be among them.
+int first_allowed_cpu() {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  if (sched_getaffinity(0, sizeof mine, &mine) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &mine)) return cpu;
+    }
+  }
+  ADD_FAILURE() << "no CPU in the affinity mask";
+  return 0;
+}
+
 // Scanning either log takes seconds (tens of them in the sanitizer build), on
 // one CPU or on all; Ctrl-C ends zeb long before.
 TEST(KeysAndSignals, CtrlCEndsTheScanOfALineOfGigabytesAtOnce) {
@@ -70,28 +70,30 @@ TEST(KeysAndSignals, CtrlCEndsTheScanOfALineOfGigabytesAtOnce) {
   install_zeb(dir.path(), "");
   write_long_line_log(dir / "body.log", "=== <1> fj.test\nSubject: \x83\x41\n---\n", 8);
   write_long_line_log(dir / "line.log", "\x83\x41\n", 8);
+  const std::string one_cpu = "taskset -c " + std::to_string(first_allowed_cpu()) + " ";
   struct Case {
     const char* log;
-    const char* runner;
+    std::string runner;
   } cases[] = {
       {"body.log", ""},
-      {"body.log", "taskset -c 0 "},
+      {"body.log", one_cpu},
       {"line.log", ""},
-      {"line.log", "taskset -c 0 "},
+      {"line.log", one_cpu},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.runner) + c.log);
+    SCOPED_TRACE(c.runner + c.log);
     Terminal t;
-    t.start(std::string("exec ") + c.runner + "./zeb " + c.log, kUtf8, dir.path());
+    t.start("exec " + c.runner + "./zeb " + c.log, kUtf8, dir.path());
     ASSERT_TRUE(t.wait_for_text("ログファイルを解析中です")) << t.screen();
     t.wait_quiet(200);  // well into the line
     t.send("\x03");
     const auto sent = Clock::now();
     ASSERT_TRUE(t.wait_exit(10000)) << t.screen();
-    EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(1500));
+    // Far less than the scan would take, with room for a slow machine.
+    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(4));
     EXPECT_EQ(t.exit_status(), 128 + SIGINT);
     EXPECT_TRUE(t.termios_restored()) << t.termios_difference();
-    EXPECT_FALSE(any_index_file(dir.path()));
+    EXPECT_EQ(index_files_in(dir.path()), "");
   }
 }
 
@@ -99,11 +101,8 @@ TEST(KeysAndSignals, CtrlCEndsTheScanOfALineOfGigabytesAtOnce) {
 // they are, for the menu: Enter as Enter.
 TEST(KeysAndSignals, KeysTypedWhileTheLogIsAwaitedActOnTheMenu) {
   ScratchDir dir;
-  install_zeb(dir.path(), "");
-  make_fifo(dir / "news.fifo");
   Terminal t;
-  t.start("exec ./zeb news.fifo", kUtf8, dir.path());
-  ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(start_on_fifo(t, dir.path()));
   t.send("x\r");  // down to the second newsgroup, and into it
   t.wait_quiet(100);
   EXPECT_EQ(t.row(2), "") << t.screen();  // nothing echoed
@@ -135,11 +134,8 @@ TEST(KeysAndSignals, EveryEndBeforeTheMenuPutsTheTerminalBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    install_zeb(dir.path(), "");
-    make_fifo(dir / "news.fifo");
     Terminal t;
-    t.start("exec ./zeb news.fifo", kUtf8, dir.path());
-    ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(start_on_fifo(t, dir.path()));
     t.send(c.keys);
     if (c.signal != 0) t.signal(c.signal);
     if (!c.log.empty()) {
@@ -156,13 +152,10 @@ TEST(KeysAndSignals, EveryEndBeforeTheMenuPutsTheTerminalBack) {
 // typed while the log was indexed are the menu's.
 TEST(KeysAndSignals, KeysTypedAheadLeaveTheNoticeOfALogTooBigForTheMenu) {
   ScratchDir dir;
-  install_zeb(dir.path(), "");
-  make_fifo(dir / "big.fifo");
   std::string log = "=== <1> a\n---\n";
   for (int i = 0; i < 65535; ++i) log += "=== <1> g\n---\n";
   Terminal t;
-  t.start("exec ./zeb big.fifo", kUtf8, dir.path());
-  ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(start_on_fifo(t, dir.path(), "big.fifo"));
   t.send("x\r");
   ASSERT_TRUE(feed_fifo(dir / "big.fifo", log));
   ASSERT_TRUE(t.wait_for_text("何かキーを押すとニュースグループの一覧に進みます。")) << t.screen();

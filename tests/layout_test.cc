@@ -22,9 +22,7 @@ const std::map<std::string, int> kHeight = {
 
 const std::vector<std::string> kAllowedUpwards = {"replies -> screens/terminal.h"};
 
-bool is_test_file(const std::string& name) {
-  return name.ends_with("_test.cc") || name.ends_with("_testing.h");
-}
+bool is_test_file(const std::string& name) { return name.ends_with("_test.cc"); }
 
 // Every `#include "room/file"` of the file, as "room/file".
 std::vector<std::string> includes_of(const fs::path& file) {

@@ -47,12 +47,6 @@ std::vector<Form> forms_of(const std::string& sjis) {
 
 using Screen = std::vector<std::string>;
 
-Screen rows(const Terminal& t) {
-  Screen all;
-  for (int r = 1; r <= t.rows(); ++r) all.push_back(t.row(r));
-  return all;
-}
-
 std::string shown(const Screen& screen) {
   std::string text;
   for (const std::string& row : screen) text += row + "\n";
@@ -112,11 +106,11 @@ TEST_P(LogForms, EveryFormGivesTheIndexFilesAndTheScreensOfTheShiftJisLog) {
   start({"Shift-JIS", sjis});
   ASSERT_TRUE(articles == want_articles && groups == want_groups) << "the Shift-JIS log's own index files differ";
   t->wait_quiet(200);
-  std::vector<Screen> walk = {rows(*t)};
+  std::vector<Screen> walk = {screen_rows(*t)};
   for (const char* keys : kWalk) {
     t->send(keys);
     t->wait_quiet(200);
-    walk.push_back(rows(*t));
+    walk.push_back(screen_rows(*t));
   }
   leave();
   // The walk sees menus, lists and pages, not one screen over and over.
@@ -129,7 +123,7 @@ TEST_P(LogForms, EveryFormGivesTheIndexFilesAndTheScreensOfTheShiftJisLog) {
     EXPECT_TRUE(groups == want_groups) << groups.size() << " bytes of ng_list.idx";
     for (size_t step = 0; step < walk.size(); ++step) {
       if (step > 0) t->send(kWalk[step - 1]);
-      ASSERT_TRUE(t->wait_for([&] { return rows(*t) == walk[step]; }))
+      ASSERT_TRUE(t->wait_for([&] { return screen_rows(*t) == walk[step]; }))
           << "step " << step << ", wanted:\n" << shown(walk[step]) << "shown:\n" << t->screen();
     }
     leave();

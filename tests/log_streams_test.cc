@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "index/log_source.h"
 #include "tests/gzip_bytes.h"
+#include "tests/index_files.h"
 #include "tests/log_builder.h"
 #include "tests/packed_bytes.h"
 #include "tests/run_program.h"
@@ -49,12 +51,6 @@ std::string two_group_log() {
 }
 
 using Screen = std::vector<std::string>;
-
-Screen rows(const Terminal& t) {
-  Screen all;
-  for (int r = 1; r <= t.rows(); ++r) all.push_back(t.row(r));
-  return all;
-}
 
 // From the menu through the first group's list and articles, and back: each key
 // with a text that shows its screen is there.
@@ -96,7 +92,7 @@ class LogStreams : public testing::Test {
       t->send(step.keys);
       EXPECT_TRUE(t->wait_for_text(step.shows)) << step.shows << "\n" << t->screen();
       t->wait_quiet(50);
-      screens.push_back(rows(*t));
+      screens.push_back(screen_rows(*t));
     }
     return screens;
   }
@@ -110,7 +106,7 @@ class LogStreams : public testing::Test {
 
   void expect_nothing_left() {
     EXPECT_TRUE(fs::is_empty(tmp)) << "a copy of the log is left";
-    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(index_files_in(dir.path()), "");
   }
 
   ScratchDir dir;
@@ -245,12 +241,15 @@ int64_t copy_size(pid_t pid, const fs::path& tmp) {
 // Inflating a log that compresses a thousandfold, zeb reads its whole input at
 // once and then only writes: a signal is acted on while it does, long before the
 // copy reaches the file-size limit, where zeb would end with the copy's message.
+// The limit is as high as it goes below zeb's own limit of a copy, so that the
+// signal, sent once the copy is seen, comes in time even on a slow machine.
 TEST_F(LogStreams, ASignalEndsTheInflatingOfAVeryCompressibleLog) {
+  static_assert(kCopyLimit > (int64_t{7} << 28), "the file-size limit must come first");
   const std::string member = gzip_bytes(std::string(64 << 20, '\0'));
   std::string log;
-  for (int i = 0; i < 12; ++i) log += member;  // 768 MiB in 800 KB
+  for (int i = 0; i < 32; ++i) log += member;  // 2 GiB in 2 MB
   write_bytes(dir / "zeros.log.gz", log);
-  start("ulimit -f 524288; exec ./zeb zeros.log.gz");  // 256 MiB
+  start("ulimit -f 3670016; exec ./zeb zeros.log.gz");  // 1.75 GiB
   ASSERT_TRUE(t->wait_for([&] { return copy_size(t->pid(), tmp) > 0; }, 20000)) << t->screen();
   t->signal(SIGINT);
   ASSERT_TRUE(t->wait_exit(20000)) << t->screen();

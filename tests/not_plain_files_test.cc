@@ -5,7 +5,6 @@
 // text into a file someone else made.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/fifo_log.h"
+#include "tests/index_files.h"
 #include "tests/reply_fixture.h"
 #include "tests/run_program.h"
 
@@ -21,22 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using namespace reply_fixture;
 
-const std::string kUser = "my answer\n";
 // The PAD file after a reply with kUser, YES to both questions.
 const std::string kPad = crlf(kRplFwd + kRplIn + kQuoted + kUser + kRplBack);
 const std::string kReplyOpenFailed = "テンポラリーファイルがオープンできません";
 
-void make_fifo(const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0) << path; }
-
 class NotPlainFiles : public ReplyTest {
  protected:
-  // From the pager back through the list and the menu to the end.
-  void leave() {
-    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
-    EXPECT_EQ(t->exit_status(), 0);
-    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
-  }
-
   // zeb ends at once with the reply file's message, the editor never run.
   void expect_refused() {
     ASSERT_TRUE(t->wait_exit()) << t->screen();
@@ -82,7 +73,7 @@ TEST_F(NotPlainFiles, ALinkAtTheReplyFileIsMovedAsideNeverWrittenThrough) {
     } else if (fs::is_regular_file(dir / "target")) {
       EXPECT_EQ(file("target"), before);
     }
-    ASSERT_NO_FATAL_FAILURE(leave());
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     std::vector<std::string> named;
     if (c.named) named.push_back(kept_row("reply.txt.1"));
     EXPECT_EQ(rows_written(*t), named) << t->screen();
@@ -150,7 +141,7 @@ TEST_F(NotPlainFiles, AnotherUsersEmptyFileNeverGetsTheText) {
   char byte;
   EXPECT_EQ(::pread(theirs, &byte, 1, 0), 0) << "text went into the other user's file";
   ::close(theirs);
-  ASSERT_NO_FATAL_FAILURE(leave());
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
 }
 
 // After the editor the reply file is read back only as a plain file: a link put
@@ -188,7 +179,7 @@ TEST_F(NotPlainFiles, AReplyFileReplacedDuringTheEditorIsNotReadThroughALink) {
     } else {
       ASSERT_NO_FATAL_FAILURE(answer_to_page(c.answer));
       EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "reply.txt")));
-      ASSERT_NO_FATAL_FAILURE(leave());
+      ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     }
     EXPECT_EQ(file("zeb.pad"), old_pad);
     EXPECT_EQ(file("secret.txt"), "not for the PAD file\r\n");
@@ -236,9 +227,9 @@ TEST_F(NotPlainFiles, ASettingsFileThatIsNoPlainFileIsNone) {
     fs::remove(dir / "zeb.cfg");
     c.make(dir / "zeb.cfg");
     ASSERT_NO_FATAL_FAILURE(run("exec ./zeb news.log"));
-    ASSERT_NO_FATAL_FAILURE(leave());
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     EXPECT_EQ(rows_written(*t), std::vector<std::string>{}) << t->screen();
-    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(exists(name)) << name;
+    EXPECT_EQ(index_files_in(dir), "");
   }
 }
 

@@ -34,7 +34,6 @@ std::string editor_that(const std::string& then) {
   return "#!/bin/sh\ncat user.txt >> \"$1\"\n" + then + "\n";
 }
 
-const std::string kUser = "my answer\n";
 // What the reply file holds once the user has typed kUser, as it lies on disk.
 const std::string kReplyWithText = crlf(kRplIn + kQuoted) + kUser;
 
@@ -50,9 +49,6 @@ const Wait kWaits[] = {
     {"the second question", "ry", true},
 };
 
-// The PAD file before each case, closed by a 0x1A byte.
-const std::string kOldPad = "old text\r\n\x1A";
-
 class ReplyFaults : public ReplyTest {
  protected:
   // Waits until the keys have taken zeb where it waits.
@@ -64,18 +60,6 @@ class ReplyFaults : public ReplyTest {
     }
   }
 
-  // YES to the first question, and on until the waiting editor has the reply file.
-  void into_the_editor() {
-    ASSERT_NO_FATAL_FAILURE(ask());
-    t->send("y");
-    ASSERT_TRUE(t->wait_for([&] { return exists("editing"); }));
-  }
-
-
-  void expect_no_index_file() {
-    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) EXPECT_FALSE(exists(name)) << name;
-  }
-
   // An end as "q" in the menu gives it: the terminal as it was, the screen clear
   // but for the row that names a reply file kept with text, and no index file left.
   void expect_normal_end(int status, bool reply_kept = false) {
@@ -85,7 +69,7 @@ class ReplyFaults : public ReplyTest {
     std::vector<std::string> kept;
     if (reply_kept) kept.push_back(kept_row("reply.txt"));
     EXPECT_EQ(rows_written(*t), kept) << t->screen();
-    expect_no_index_file();
+    EXPECT_EQ(index_files_in(dir), "");
   }
 
   // The reply file as the user left it, or none when the editor never ran; the
@@ -345,7 +329,7 @@ TEST_F(ReplyFaults, NoTerminalToReadKeysFrom) {
   ASSERT_GE(run.output.size(), message.size());
   EXPECT_EQ(run.output.substr(run.output.size() - message.size()), message) << shown_bytes(run.output);
   EXPECT_EQ(run.output.find("\x1b[7m"), std::string::npos) << "a screen was drawn";
-  expect_no_index_file();
+  EXPECT_EQ(index_files_in(dir), "");
 }
 
 // The terminal's window closed: zeb's reads and writes fail and SIGHUP comes;
@@ -386,7 +370,7 @@ TEST_F(ReplyFaults, TheTerminalClosedWhereverZebWaits) {
     t->hang_up();
     ASSERT_TRUE(t->wait_exit()) << "zeb did not end";
     EXPECT_TRUE(t->exit_status() == 0 || t->exit_status() == 128 + SIGHUP) << t->exit_status();
-    expect_no_index_file();
+    EXPECT_EQ(index_files_in(dir), "");
     expect_texts_kept(c.reply_kept, c.keys == "ry" ? kReplyWithText + "after\n" : kReplyWithText);
   }
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/index_files.h"
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
@@ -71,6 +72,11 @@ inline const std::string kQuoteQuestion =
 inline const std::string kPadQuestion =
     "PADFILE\xE3\x81\xAB\xE6\x9B\xB8\xE8\xBE\xBC\xE3\x81\xBF\xE3\x81\xBE\xE3\x81\x99\xE3\x81\x8B\xEF\xBC\x9F";
 
+// What the user types in the editor, and the PAD file before a case, closed by
+// a 0x1A byte.
+inline const std::string kUser = "my answer\n";
+inline const std::string kOldPad = "old text\r\n\x1A";
+
 inline std::string s(size_t n, char c = 'a') { return std::string(n, c); }
 
 class ReplyTest : public testing::Test {
@@ -114,11 +120,7 @@ class ReplyTest : public testing::Test {
     ASSERT_EQ(page[1], "=== <42> fj.test, 95/01/02 00:00:00");
   }
 
-  std::vector<std::string> rows() const {
-    std::vector<std::string> all;
-    for (int r = 1; r <= t->rows(); ++r) all.push_back(t->row(r));
-    return all;
-  }
+  std::vector<std::string> rows() const { return screen_rows(*t); }
 
   // A key of the pager that asks the first question; back once the dialog is
   // drawn to its end, the cursor left below it.
@@ -128,6 +130,13 @@ class ReplyTest : public testing::Test {
       return t->row(9).find(kQuoteQuestion) != std::string::npos &&
              t->row(10).find("[YES]") != std::string::npos && t->cursor() == Terminal::Position{11, 1};
     })) << t->screen();
+  }
+  // YES to the first question, and on until the editor, which touches `editing`
+  // once it has typed the user's text, has the reply file.
+  void into_the_editor() {
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send("y");
+    ASSERT_TRUE(t->wait_for([&] { return exists("editing"); })) << t->screen();
   }
   void answer_to_second_question(const std::string& keys) {
     t->send(keys);
@@ -145,7 +154,8 @@ class ReplyTest : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(answer_to_page(second));
   }
 
-  // From the pager back through the list to the menu, which `q` then ends.
+  // From the pager back through the list to the menu, which `q` then ends as
+  // it always does: status 0, the terminal as it was.
   void leave_from_pager() {
     t->send("\x1b");
     ASSERT_TRUE(t->wait_for_text("<00008>")) << t->screen();
@@ -153,6 +163,8 @@ class ReplyTest : public testing::Test {
     ASSERT_TRUE(t->wait_for_text("<1>")) << t->screen();
     t->send("q");
     ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), 0);
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
   }
 
   std::string file(const char* name) const { return read_bytes(dir / name); }

@@ -52,14 +52,6 @@ std::string list_row(int i, int group = 0) {
   return lines + from + "  " + "article " + std::to_string(i) + " of " + group_name(group);
 }
 
-// The row holding the highlight: reverse video over exactly the line's columns.
-int highlighted_row(const Terminal& t) {
-  for (int r = 2; r <= t.rows(); ++r) {
-    if (t.reverse_at(r, 1)) return r;
-  }
-  return 0;
-}
-
 class Screens : public testing::Test {
  protected:
   void start(const std::string& cfg = "", int rows = 24, const std::vector<std::string>& env = kUtf8) {

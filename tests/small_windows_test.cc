@@ -20,12 +20,27 @@ const std::string kLowNotice = "画面の高さを11行以上にしてくださ�
 
 class SmallWindows : public testing::TestWithParam<int> {
  protected:
-  // Keys, then the screen left alone until it is still; the page must not have
-  // scrolled meanwhile.
-  void keys(const std::string& bytes, const char* what) {
+  enum class Shown { changed, nothing };
+
+  // Keys, then, once the screen shows they were acted on, the screen left alone
+  // until it is still; the page must not have scrolled meanwhile. Keys that show
+  // nothing give nothing to wait for: a scroll they cause late is counted by the
+  // next keys' check.
+  void keys(const std::string& bytes, const char* what, Shown shown = Shown::changed) {
+    const std::string before = looks();
     t->send(bytes);
+    if (shown == Shown::changed) {
+      ASSERT_TRUE(t->wait_for([&] { return looks() != before; })) << what << "\n" << t->screen();
+    }
     t->wait_quiet(bytes.ends_with('\x1b') ? 250 : 80);
     EXPECT_EQ(t->scrolled_lines(), scrolled_before_screens) << what << "\n" << t->screen();
+  }
+
+  // The text and the rows marked, as a mark moved changes no text.
+  std::string looks() const {
+    std::string marks;
+    for (int r = 1; r <= t->rows(); ++r) marks += t->reverse_at(r, 1) ? '*' : ' ';
+    return marks + t->screen();
   }
 
   ScratchDir dir;
@@ -49,7 +64,7 @@ TEST_P(SmallWindows, NothingScrollsAndTheDialogWaitsForRoom) {
   // would be; the screens begin on a page of their own.
   scrolled_before_screens = t->scrolled_lines();
 
-  keys("x", "menu");
+  keys("x", "menu", Shown::nothing);  // its one newsgroup stays marked
   keys("\r", "article list");
   keys("x", "article list");
   keys("e\r", "pager");
@@ -61,9 +76,11 @@ TEST_P(SmallWindows, NothingScrollsAndTheDialogWaitsForRoom) {
   } else {
     EXPECT_NE(t->row(10).find("[YES]"), std::string::npos) << t->screen();
   }
-  keys("6", "dialog, Right");
-  keys("\x1b[C", "dialog, Right");
-  keys("4", "dialog, Left");
+  // Under the notice the keys wait, and show nothing.
+  const Shown moves = rows < 11 ? Shown::nothing : Shown::changed;
+  keys("6", "dialog, Right", moves);
+  keys("\x1b[C", "dialog, Right", moves);
+  keys("4", "dialog, Left", moves);
   if (rows < 11) {
     // The keys waited; with room, the page and the dialog come back, then act.
     EXPECT_EQ(t->row(1), kLowNotice) << t->screen();

@@ -450,3 +450,16 @@ std::string Terminal::termios_difference() const {
   }
   return difference;
 }
+
+std::vector<std::string> screen_rows(const Terminal& t) {
+  std::vector<std::string> all;
+  for (int r = 1; r <= t.rows(); ++r) all.push_back(t.row(r));
+  return all;
+}
+
+int highlighted_row(const Terminal& t) {
+  for (int r = 2; r <= t.rows(); ++r) {
+    if (t.reverse_at(r, 1)) return r;
+  }
+  return 0;
+}

@@ -127,3 +127,9 @@ class Terminal {
   termios before_{};
   std::string output_;
 };
+
+// Every row of the screen, top to bottom.
+std::vector<std::string> screen_rows(const Terminal& t);
+
+// The row below the title that begins in reverse video, the highlight: 0 for none.
+int highlighted_row(const Terminal& t);
