@@ -50,7 +50,7 @@ void start_screens() {
 int last_row() {
   int rows = console_rows();
   int last = vsize;
-  if (rows >= 2 && last > rows) last = rows;
+  if (rows >= 1 && last > rows) last = rows;
   return last < 2 ? 2 : last;
 }
 

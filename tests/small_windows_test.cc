@@ -68,6 +68,9 @@ TEST_P(SmallWindows, NothingScrollsAndTheDialogWaitsForRoom) {
   keys("\r", "article list");
   keys("x", "article list");
   keys("e\r", "pager");
+  // The page's first row, the article's separator line: in a window of one row,
+  // the one row, and no other line drawn over it.
+  EXPECT_TRUE(t->row(rows == 1 ? 1 : 2).starts_with("=== <")) << t->screen();
   keys("x", "pager, next page");
   keys("r", "dialog");
   if (rows < 11) {
