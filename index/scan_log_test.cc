@@ -314,11 +314,13 @@ TEST(ScanLog, ChunksGiveWhatOneScanGives) {
 // A stream scanned on several threads while it is still being copied, its bytes
 // coming a few at a time: the records and the notice of one scan of the whole
 // log, wherever the copy stood when each chunk was scanned, also where a header
-// block without "---" or a line of megabytes runs far past the copy's end.
+// block without "---" or a line of megabytes runs far past the copy's end. The
+// first article's kana tells Shift-JIS at once, so that the copy grows for the
+// scan from there.
 TEST(ScanLog, AStreamScannedAsItIsCopiedGivesWhatOneScanGives) {
   ScratchDir dir;
   std::string article = "=== <7> fj.a\r\nFrom:    a@b\r\nSubject: s\r\n---\r\nbody\r\n=== not one\r\n";
-  std::string many;
+  std::string many = "=== <6> fj.a\r\nSubject: \x82\xA0\r\n---\r\nbody\r\n";
   while (many.size() < (3 << 20)) many += article;
   std::string headless = "=== <1> fj.open\r\nSubject: no end\r\n";
   while (headless.size() < (2 << 20)) headless += "=== <2> fj.taken\r\nx\r\n";
