@@ -231,6 +231,8 @@ LogSource::~LogSource() {
   if (convert_from_ >= 0) ::close(convert_from_);
 }
 
+// Before any scan follows the copy, so the state the scan's threads read is set
+// here once, and a copy that cannot even be begun ends the program at once.
 void LogSource::begin_copy() {
   const char* tmpdir = std::getenv("TMPDIR");
   copy_directory_ = tmpdir && *tmpdir ? tmpdir : "/tmp";
@@ -342,7 +344,10 @@ void LogSource::copy() {
     int fd;
     ~Closing() { ::close(fd); }
   } closing{raw};
-  begin_copy();
+  // The scan's threads may be waiting by now: a failure goes up to its handler,
+  // which stops them and removes the index file.
+  fd_ = make_copy(copy_directory_);
+  if (fd_ < 0) throw LogCopyFailed{copy_directory_};
   convert(raw, written);
 }
 
