@@ -246,29 +246,23 @@ const uint8_t* ToShiftJis::run_jis(const uint8_t* p, const uint8_t* end, char*& 
         ++p;
         break;
       case JisSet::jis_x0208:
-      case JisSet::jis_x0212: {
-        if (set_ == JisSet::jis_x0208) {
-          while (end - p >= 2 && is_jis_byte(p[0]) && is_jis_byte(p[1])) {
-            put_jis(out, p[0], p[1]);
-            p += 2;
-          }
-          // Whatever ended the run is read from the top.
-          if (p == end || !is_jis_byte(*p)) break;
+        while (end - p >= 2 && is_jis_byte(p[0]) && is_jis_byte(p[1])) {
+          put_jis(out, p[0], p[1]);
+          p += 2;
         }
+        // Whatever ended the run is read from the top, but for a first byte
+        // cut from its second or followed by no second.
+        if (p == end || !is_jis_byte(*p)) break;
         if (p + 1 == end) return p;
-        if (!is_jis_byte(p[1])) {
-          put_geta(out);
-          ++p;
-          break;
-        }
-        if (set_ == JisSet::jis_x0208) {
-          put_jis(out, b, p[1]);
-        } else {
-          put_geta(out);
-        }
-        p += 2;
+        put_geta(out);
+        ++p;
         break;
-      }
+      case JisSet::jis_x0212:
+        // No JIS X 0212 character has a Shift-JIS form.
+        if (p + 1 == end) return p;
+        put_geta(out);
+        p += is_jis_byte(p[1]) ? 2 : 1;
+        break;
     }
   }
   return end;
