@@ -169,8 +169,9 @@ class CopyWriter {
 };
 
 // The code of a regular file: its first lines told here, which settles a
-// Shift-JIS log at once, and the rest, where they do not, on every core.
-LogCode code_of_file(int fd, int64_t size) {
+// Shift-JIS log at once, and the rest, where they do not, on every core. None
+// when the file cannot be read.
+std::optional<LogCode> code_of_file(int fd, int64_t size) {
   constexpr size_t kFirst = 64 << 10;
   char first[kFirst];
   ssize_t got = ::pread(fd, first, sizeof first, 0);
@@ -203,6 +204,7 @@ LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64
     packing_ = packing_of(std::string_view(mark, got > 0 ? static_cast<size_t>(got) : 0));
     if (packing_ == Packing::none) {
       if (!code_) code_ = code_of_file(in->fd(), st.st_size);
+      if (!code_) fatal_end(kLogNotFound);
       if (code_ == LogCode::sjis) {
         if (named_descriptor(path) >= 0) fd_ = in->release();
         else path_ = path;
@@ -353,7 +355,7 @@ void LogSource::copy() {
 
 void LogSource::convert(int from, int64_t size) {
   Conversion conversion = convert_log(from, size, *code_, fd_, limit_);
-  if (conversion.write_failed) throw LogCopyFailed{copy_directory_};
+  if (conversion.failed) throw LogCopyFailed{copy_directory_};
   cut_ = cut_ || conversion.cut;
   publish(conversion.written, true);
 }
