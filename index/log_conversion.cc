@@ -135,18 +135,12 @@ class OrderedCopy {
       cut_ = true;
       stop_ = true;
     }
-    while (n > 0) {
-      ssize_t done = ::pwrite(to_, bytes, n, written_);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) {
-        failed_ = true;
-        stop_ = true;
-        return;
-      }
-      bytes += done;
-      n -= static_cast<size_t>(done);
-      written_ += done;
+    if (!write_copy(to_, written_, bytes, n)) {
+      failed_ = true;
+      stop_ = true;
+      return;
     }
+    written_ += static_cast<int64_t>(n);
   }
 
   void pass_turn() {
@@ -205,6 +199,18 @@ std::vector<JisSet> jis_sets(int fd, const std::vector<int64_t>& starts) {
 }
 
 }  // namespace
+
+bool write_copy(int fd, int64_t at, const char* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t done = ::pwrite(fd, bytes, n, at);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    n -= static_cast<size_t>(done);
+    at += done;
+  }
+  return true;
+}
 
 std::optional<LogCode> tell_log_code(int fd, int64_t from, int64_t size, LogCodeGuess first) {
   if (first.settled() || from >= size) return first.settled() ? LogCode::sjis : first.code();

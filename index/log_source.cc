@@ -140,18 +140,13 @@ class CopyWriter {
   }
 
   void write(const unsigned char* bytes, size_t n) {
-    while (n > 0 && !failed_.load()) {
-      ssize_t done = ::write(fd_, bytes, n);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) {
-        failed_ = true;
-        return;
-      }
-      bytes += done;
-      n -= static_cast<size_t>(done);
-      written_ += done;
+    if (failed_.load()) return;
+    if (!write_copy(fd_, written_.load(), reinterpret_cast<const char*>(bytes), n)) {
+      failed_ = true;
+      return;
     }
-    if (!failed_.load()) wrote_(written_.load());
+    written_ += static_cast<int64_t>(n);
+    wrote_(written_.load());
   }
 
   const int fd_;
