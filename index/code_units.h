@@ -56,6 +56,12 @@ inline const uint8_t* skip_ascii_but_escape(const uint8_t* p, const uint8_t* end
 // still be; otherwise minus the length of its longest well-formed start (at
 // least 1), which makes one malformed unit, as the Unicode standard counts them.
 inline int utf8_sequence(const uint8_t* p, const uint8_t* end, char32_t& cp) {
+  if (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+    // Japanese is three bytes a character; the checks left are of its value,
+    // which fail as the full checks below would fail at the second byte.
+    cp = (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    return cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) ? -1 : 3;
+  }
   uint8_t lead = p[0];
   int length;
   uint8_t low = 0x80, high = 0xBF;  // the range of the next byte

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "text/sjis.h"
+
 namespace {
 
 const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
@@ -58,9 +60,9 @@ const Cp932Forms::Table& Cp932Forms::shared_table() {
         take(&single, 1);
       }
       for (int lead = 0x81; lead <= 0xFC; ++lead) {
-        if (lead >= 0xA0 && lead <= 0xDF) continue;
+        if (!is_lead_byte(static_cast<unsigned char>(lead))) continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
-          if (trail == 0x7F) continue;
+          if (!is_trail_byte(static_cast<unsigned char>(trail))) continue;
           uint8_t pair[2] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
           take(pair, 2);
         }

@@ -3,8 +3,10 @@
 // characters of CP932 itself come from a table made once, the first time one is
 // asked for, from iconv's own answers (each CP932 character to Unicode and back
 // to the one form iconv writes it in); any other character is asked of iconv
-// when it first comes, and the answer kept, so a log full of characters CP932
-// lacks costs one question for each character, not for each time it comes.
+// when it first comes in a converter's stretch of the log, and the answer kept
+// for that stretch (each 256 KiB chunk of a conversion has its own): a log full
+// of characters CP932 lacks costs a question for each character in each chunk,
+// not for each time it comes.
 #pragma once
 
 #include <iconv.h>
@@ -31,9 +33,6 @@ class Cp932Forms {
     }
     return ask(cp);
   }
-
-  // Whether iconv knows CP932 at all; without it every character is kNone.
-  static bool ready() { return shared_table().made; }
 
  private:
   static constexpr uint16_t kUnknown = 0;  // not a character CP932 gives back

@@ -17,13 +17,6 @@ const uint8_t* check_utf8(const uint8_t* p, const uint8_t* end) {
       p = code_units::skip_ascii(p, end);
       continue;
     }
-    if (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      // Japanese is three bytes a character; the checks left are of its value.
-      uint32_t cp = (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6;
-      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) return nullptr;
-      p += 3;
-      continue;
-    }
     char32_t cp;
     int length = code_units::utf8_sequence(p, end, cp);
     if (length == 0) return p;
@@ -37,10 +30,6 @@ const uint8_t* check_euc(const uint8_t* p, const uint8_t* end) {
   while (p < end) {
     if (*p < 0x80) {
       p = code_units::skip_ascii(p, end);
-      continue;
-    }
-    if (end - p >= 2 && code_units::is_euc_byte(p[0]) && code_units::is_euc_byte(p[1])) {
-      p += 2;
       continue;
     }
     int length = code_units::euc_sequence(p, end);

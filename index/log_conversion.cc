@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,21 +26,23 @@ constexpr int64_t kConvertChunk = int64_t{256} << 10;
 constexpr int64_t kGuessChunk = int64_t{4} << 20;
 constexpr size_t kPiece = size_t{256} << 10;
 
-// Up to `n` bytes at `at`; fewer only at the end of the file (or on an error).
-size_t read_at(int fd, int64_t at, char* out, size_t n) {
+// Up to `n` bytes at `at`, fewer only at the end of the file; -1 on an error, as
+// a log read only in part would be told or converted short without a word.
+ssize_t read_at(int fd, int64_t at, char* out, size_t n) {
   size_t got = 0;
   while (got < n) {
     ssize_t done = ::pread(fd, out + got, n - got, at + static_cast<int64_t>(got));
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) break;
+    if (done < 0) return -1;
+    if (done == 0) break;
     got += static_cast<size_t>(done);
   }
-  return got;
+  return static_cast<ssize_t>(got);
 }
 
 // Where the chunks of [from, size) begin, and `size` last: a chunk ends after the
 // first line feed at least `chunk_bytes` into it, so a line longer than that
-// makes its chunk longer, never a cut inside it.
+// makes its chunk longer, never a cut inside it. Empty when the file cannot be read.
 std::vector<int64_t> line_chunks(int fd, int64_t from, int64_t size, int64_t chunk_bytes) {
   std::vector<int64_t> starts = {from};
   auto buffer = std::make_unique<char[]>(kPiece);
@@ -48,9 +51,10 @@ std::vector<int64_t> line_chunks(int fd, int64_t from, int64_t size, int64_t chu
     // The line feed is usually near: a little is read first, more as it is not.
     size_t step = 4096;
     for (int64_t look = at - 1; look < size && line_end < 0; step = std::min(2 * step, kPiece)) {
-      size_t got = read_at(fd, look, buffer.get(), static_cast<size_t>(std::min<int64_t>(step, size - look)));
+      ssize_t got = read_at(fd, look, buffer.get(), static_cast<size_t>(std::min<int64_t>(step, size - look)));
+      if (got < 0) return {};
       if (got == 0) break;
-      const void* hit = std::memchr(buffer.get(), '\n', got);
+      const void* hit = std::memchr(buffer.get(), '\n', static_cast<size_t>(got));
       if (hit) line_end = look + (static_cast<const char*>(hit) - buffer.get());
       look += static_cast<int64_t>(got);
       console_check_signals();
@@ -96,6 +100,12 @@ class OrderedCopy {
  public:
   OrderedCopy(int to, int64_t limit, std::atomic<bool>& stop) : to_(to), limit_(limit), stop_(stop) {}
 
+  // A chunk could not be read: the conversion stops, failed.
+  void read_failed() {
+    read_failed_ = true;
+    stop_ = true;
+  }
+
   // Waits for chunk k's turn (checking the signals on the thread that can take
   // them); false when the conversion stopped meanwhile. Each chunk waits on a
   // wake of its own: waking every waiter at every turn cost more than the work.
@@ -125,18 +135,12 @@ class OrderedCopy {
       cut_ = true;
       stop_ = true;
     }
-    while (n > 0) {
-      ssize_t done = ::pwrite(to_, bytes, n, written_);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) {
-        failed_ = true;
-        stop_ = true;
-        return;
-      }
-      bytes += done;
-      n -= static_cast<size_t>(done);
-      written_ += done;
+    if (!write_copy(to_, written_, bytes, n)) {
+      failed_ = true;
+      stop_ = true;
+      return;
     }
+    written_ += static_cast<int64_t>(n);
   }
 
   void pass_turn() {
@@ -147,7 +151,7 @@ class OrderedCopy {
     }
   }
 
-  Conversion result() const { return {written_, cut_, failed_}; }
+  Conversion result() const { return {written_, cut_, failed_ || read_failed_}; }
 
  private:
   const int to_;
@@ -164,10 +168,12 @@ class OrderedCopy {
   int64_t written_ = 0;
   bool cut_ = false;
   bool failed_ = false;
+  std::atomic<bool> read_failed_{false};  // by any chunk, in its turn or not
 };
 
 // The ISO-2022-JP set each chunk begins in: the escapes alone are looked at, the
 // last three bytes of each piece again with the next, as no escape is longer.
+// Empty when the file cannot be read.
 std::vector<JisSet> jis_sets(int fd, const std::vector<int64_t>& starts) {
   std::vector<JisSet> sets(starts.size() - 1, JisSet::ascii);
   auto buffer = std::make_unique<char[]>(kPiece + 3);
@@ -176,11 +182,13 @@ std::vector<JisSet> jis_sets(int fd, const std::vector<int64_t>& starts) {
   for (size_t k = 0; k + 1 < sets.size(); ++k) {
     size_t kept = 0;
     for (int64_t at = starts[k]; at < starts[k + 1];) {
-      size_t got = read_at(fd, at, buffer.get() + kept,
-                           static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
-      if (got == 0) break;
+      ssize_t read = read_at(fd, at, buffer.get() + kept,
+                             static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
+      if (read < 0) return {};
+      if (read == 0) break;
+      size_t got = static_cast<size_t>(read);
       set = jis_set_after(std::string_view(buffer.get(), kept + got), set);
-      at += static_cast<int64_t>(got);
+      at += read;
       size_t keep = std::min<size_t>(3, kept + got);
       std::memmove(buffer.get(), buffer.get() + kept + got - keep, keep);
       kept = keep;
@@ -192,22 +200,38 @@ std::vector<JisSet> jis_sets(int fd, const std::vector<int64_t>& starts) {
 
 }  // namespace
 
-LogCode tell_log_code(int fd, int64_t from, int64_t size, LogCodeGuess first) {
+bool write_copy(int fd, int64_t at, const char* bytes, size_t n) {
+  while (n > 0) {
+    ssize_t done = ::pwrite(fd, bytes, n, at);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    n -= static_cast<size_t>(done);
+    at += done;
+  }
+  return true;
+}
+
+std::optional<LogCode> tell_log_code(int fd, int64_t from, int64_t size, LogCodeGuess first) {
   if (first.settled() || from >= size) return first.settled() ? LogCode::sjis : first.code();
   std::vector<int64_t> starts = line_chunks(fd, from, size, kGuessChunk);
+  if (starts.empty()) return std::nullopt;
   std::vector<LogCodeGuess> guesses(starts.size() - 1);
-  // Any part that settles settles the whole.
-  std::atomic<bool> settled{false};
-  share_out(guesses.size(), settled, [&](size_t k, unsigned, bool) {
+  // Any part that settles settles the whole, and one that cannot be read ends it.
+  std::atomic<bool> settled{false}, unread{false};
+  std::atomic<bool> stop{false};
+  share_out(guesses.size(), stop, [&](size_t k, unsigned, bool) {
     auto buffer = std::make_unique<char[]>(kPiece);
-    for (int64_t at = starts[k]; at < starts[k + 1] && !settled.load(std::memory_order_relaxed);) {
-      size_t got = read_at(fd, at, buffer.get(), static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
-      if (got == 0) break;
-      guesses[k].feed(std::string_view(buffer.get(), got));
-      if (guesses[k].settled()) settled = true;
-      at += static_cast<int64_t>(got);
+    for (int64_t at = starts[k]; at < starts[k + 1] && !stop.load(std::memory_order_relaxed);) {
+      ssize_t got = read_at(fd, at, buffer.get(), static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
+      if (got < 0) unread = stop = true;
+      if (got <= 0) break;
+      guesses[k].feed(std::string_view(buffer.get(), static_cast<size_t>(got)));
+      if (guesses[k].settled()) settled = stop = true;
+      at += got;
     }
   });
+  if (unread) return std::nullopt;
   if (settled) return LogCode::sjis;
   for (const LogCodeGuess& guess : guesses) first.merge(guess);
   return first.code();
@@ -215,7 +239,9 @@ LogCode tell_log_code(int fd, int64_t from, int64_t size, LogCodeGuess first) {
 
 Conversion convert_log(int from, int64_t size, LogCode code, int to, int64_t limit) {
   std::vector<int64_t> starts = line_chunks(from, 0, size, kConvertChunk);
+  if (starts.empty()) return {0, false, true};
   std::vector<JisSet> sets = code == LogCode::jis ? jis_sets(from, starts) : std::vector<JisSet>(starts.size() - 1);
+  if (sets.empty()) return {0, false, true};
   std::atomic<bool> stop{false};
   OrderedCopy copy(to, limit, stop);
   unsigned workers = std::min<unsigned>(usable_cpus(), static_cast<unsigned>(starts.size()));
@@ -228,11 +254,15 @@ Conversion convert_log(int from, int64_t size, LogCode code, int to, int64_t lim
     ToShiftJis converter(code, k == 0, sets[k]);
     bool turn = false;
     for (int64_t at = starts[k]; at < starts[k + 1];) {
-      size_t got = read_at(from, at, in[worker].get(),
-                           static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
+      ssize_t got = read_at(from, at, in[worker].get(),
+                            static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
+      if (got < 0) {
+        copy.read_failed();
+        return;
+      }
       if (got == 0) break;
-      at += static_cast<int64_t>(got);
-      size_t n = converter.convert(std::string_view(in[worker].get(), got), out[worker].get());
+      at += got;
+      size_t n = converter.convert(std::string_view(in[worker].get(), static_cast<size_t>(got)), out[worker].get());
       if (!turn && !(turn = copy.await(k, here))) return;
       copy.write(out[worker].get(), n);
     }

@@ -5,21 +5,27 @@
 // the results taken in in order. The thread that calls checks the signals.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "index/log_code.h"
 
 // The code of the first `size` bytes of `fd` (read by offset) as a whole log's:
 // `first` is the guess of the bytes before `from`, which the caller fed itself.
-// Throws EndRequest on a terminating signal.
-LogCode tell_log_code(int fd, int64_t from, int64_t size, LogCodeGuess first);
+// None when the bytes cannot be read. Throws EndRequest on a terminating signal.
+std::optional<LogCode> tell_log_code(int fd, int64_t from, int64_t size, LogCodeGuess first);
 
 struct Conversion {
   int64_t written = 0;
   bool cut = false;           // more would have passed `limit`
-  bool write_failed = false;  // the copy could not be written (a full disk, a file-size limit)
+  bool failed = false;  // the log could not be read, or the copy written (a full disk, a file-size limit)
 };
+
+// Writes all `n` bytes at offset `at` of a copy; false when they cannot all be
+// written. Shared by the copy of a stream and the conversion.
+bool write_copy(int fd, int64_t at, const char* bytes, size_t n);
 
 // Writes the Shift-JIS of the first `size` bytes of `from` (read by offset),
 // which are in `code`, into `to` from its start, up to `limit` bytes. Throws

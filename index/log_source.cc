@@ -140,18 +140,13 @@ class CopyWriter {
   }
 
   void write(const unsigned char* bytes, size_t n) {
-    while (n > 0 && !failed_.load()) {
-      ssize_t done = ::write(fd_, bytes, n);
-      if (done < 0 && errno == EINTR) continue;
-      if (done <= 0) {
-        failed_ = true;
-        return;
-      }
-      bytes += done;
-      n -= static_cast<size_t>(done);
-      written_ += done;
+    if (failed_.load()) return;
+    if (!write_copy(fd_, written_.load(), reinterpret_cast<const char*>(bytes), n)) {
+      failed_ = true;
+      return;
     }
-    if (!failed_.load()) wrote_(written_.load());
+    written_ += static_cast<int64_t>(n);
+    wrote_(written_.load());
   }
 
   const int fd_;
@@ -169,8 +164,9 @@ class CopyWriter {
 };
 
 // The code of a regular file: its first lines told here, which settles a
-// Shift-JIS log at once, and the rest, where they do not, on every core.
-LogCode code_of_file(int fd, int64_t size) {
+// Shift-JIS log at once, and the rest, where they do not, on every core. None
+// when the file cannot be read.
+std::optional<LogCode> code_of_file(int fd, int64_t size) {
   constexpr size_t kFirst = 64 << 10;
   char first[kFirst];
   ssize_t got = ::pread(fd, first, sizeof first, 0);
@@ -203,6 +199,7 @@ LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64
     packing_ = packing_of(std::string_view(mark, got > 0 ? static_cast<size_t>(got) : 0));
     if (packing_ == Packing::none) {
       if (!code_) code_ = code_of_file(in->fd(), st.st_size);
+      if (!code_) fatal_end(kLogNotFound);
       if (code_ == LogCode::sjis) {
         if (named_descriptor(path) >= 0) fd_ = in->release();
         else path_ = path;
@@ -231,6 +228,8 @@ LogSource::~LogSource() {
   if (convert_from_ >= 0) ::close(convert_from_);
 }
 
+// Before any scan follows the copy, so the state the scan's threads read is set
+// here once, and a copy that cannot even be begun ends the program at once.
 void LogSource::begin_copy() {
   const char* tmpdir = std::getenv("TMPDIR");
   copy_directory_ = tmpdir && *tmpdir ? tmpdir : "/tmp";
@@ -342,13 +341,16 @@ void LogSource::copy() {
     int fd;
     ~Closing() { ::close(fd); }
   } closing{raw};
-  begin_copy();
+  // The scan's threads may be waiting by now: a failure goes up to its handler,
+  // which stops them and removes the index file.
+  fd_ = make_copy(copy_directory_);
+  if (fd_ < 0) throw LogCopyFailed{copy_directory_};
   convert(raw, written);
 }
 
 void LogSource::convert(int from, int64_t size) {
   Conversion conversion = convert_log(from, size, *code_, fd_, limit_);
-  if (conversion.write_failed) throw LogCopyFailed{copy_directory_};
+  if (conversion.failed) throw LogCopyFailed{copy_directory_};
   cut_ = cut_ || conversion.cut;
   publish(conversion.written, true);
 }

@@ -53,7 +53,8 @@ struct LogCopyFailed {
 class LogSource {
  public:
   // Opens the log and tells how it is to be read. Ends the program through the
-  // fatal path when the log cannot be opened, or a copy of it cannot be begun.
+  // fatal path when the log cannot be opened or read, or a copy of it cannot be
+  // begun.
   // "/dev/stdin" and "/dev/fd/N" (or "/proc/self/fd/N") name the descriptor
   // this process already has, which is read itself: reopening it through /proc
   // fails for a pipe of another user's, and without /proc. A terminal is no log:
@@ -67,8 +68,9 @@ class LogSource {
 
   // Makes the copy, where there is one to make, to its end; returns at once
   // where there is none or it is made. Throws LogCopyFailed when the packed log
-  // is corrupt or cut short or the copy cannot be written, and EndRequest on a
-  // terminating signal while a stream is awaited or copied.
+  // is corrupt or cut short, a log to convert cannot be read, or the copy cannot
+  // be written, and EndRequest on a terminating signal while a stream is awaited
+  // or copied.
   void complete();
   // complete() has a copy to make that a scan may follow as it grows; a log
   // converted from a file of its own is whole before it can be read.

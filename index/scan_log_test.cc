@@ -1,9 +1,11 @@
 #include "index/scan_log.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <iterator>
 #include <chrono>
 #include <random>
@@ -15,9 +17,11 @@
 #include "index/log_source.h"
 #include "platform/console.h"
 #include "tests/console_testing.h"
+#include "tests/log_codes.h"
 #include "tests/log_builder.h"
 #include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
+#include "tests/sjis_text.h"
 
 namespace {
 
@@ -314,22 +318,27 @@ TEST(ScanLog, ChunksGiveWhatOneScanGives) {
 // A stream scanned on several threads while it is still being copied, its bytes
 // coming a few at a time: the records and the notice of one scan of the whole
 // log, wherever the copy stood when each chunk was scanned, also where a header
-// block without "---" or a line of megabytes runs far past the copy's end.
+// block without "---" or a line of megabytes runs far past the copy's end. The
+// first article's kana tells Shift-JIS at once, so that the copy grows for the
+// scan from there; a stream in EUC-JP is converted once whole, while the scan's
+// threads wait, and gives what its Shift-JIS gives.
 TEST(ScanLog, AStreamScannedAsItIsCopiedGivesWhatOneScanGives) {
   ScratchDir dir;
   std::string article = "=== <7> fj.a\r\nFrom:    a@b\r\nSubject: s\r\n---\r\nbody\r\n=== not one\r\n";
-  std::string many;
+  std::string many = "=== <6> fj.a\r\nSubject: \x82\xA0\r\n---\r\nbody\r\n";
   while (many.size() < (3 << 20)) many += article;
   std::string headless = "=== <1> fj.open\r\nSubject: no end\r\n";
   while (headless.size() < (2 << 20)) headless += "=== <2> fj.taken\r\nx\r\n";
   const struct {
     const char* what;
     std::string log;
+    LogCode code;  // what the stream is in
   } cases[] = {
-      {"plain articles", many},
-      {"a header block without --- over megabytes", many + headless + "--- at last\r\n" + many},
-      {"a line of megabytes", many + "=== <9> fj.long\r\n---\r\n" + s(3 << 20) + "\r\n" + many},
-      {"a 0x1A ends the log", many + "\x1A" + many},
+      {"plain articles", many, LogCode::sjis},
+      {"a header block without --- over megabytes", many + headless + "--- at last\r\n" + many, LogCode::sjis},
+      {"a line of megabytes", many + "=== <9> fj.long\r\n---\r\n" + s(3 << 20) + "\r\n" + many, LogCode::sjis},
+      {"a 0x1A ends the log", many + "\x1A" + many, LogCode::sjis},
+      {"in EUC-JP", many, LogCode::euc},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,14 +346,15 @@ TEST(ScanLog, AStreamScannedAsItIsCopiedGivesWhatOneScanGives) {
     log_partly_indexed = false;
     const std::string one = record_bytes(scan_log(LogSource("log.txt"), ScanPlan{0, 1}));
     const bool one_partly = log_partly_indexed;
+    const std::string stream = in_code(c.log, c.code);
     for (int64_t chunk : {int64_t{4096}, int64_t{1} << 20}) {
       int ends[2];
       ASSERT_EQ(pipe(ends), 0);
       std::thread writer([&] {
         std::mt19937 random(7);
-        for (size_t at = 0; at < c.log.size();) {
-          size_t n = std::min<size_t>(c.log.size() - at, 1 + random() % 200000);
-          ssize_t done = write(ends[1], c.log.data() + at, n);
+        for (size_t at = 0; at < stream.size();) {
+          size_t n = std::min<size_t>(stream.size() - at, 1 + random() % 200000);
+          ssize_t done = write(ends[1], stream.data() + at, n);
           if (done <= 0) break;
           at += static_cast<size_t>(done);
           if (random() % 4 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -361,6 +371,35 @@ TEST(ScanLog, AStreamScannedAsItIsCopiedGivesWhatOneScanGives) {
       close(ends[0]);
     }
   }
+}
+
+// A stream in another code whose converted copy cannot be begun, once the scan's
+// threads wait for it (TMPDIR gone since its own copy was made): they are
+// stopped, the copy-failed message ends the program, and no index file is left.
+TEST(ScanLogDeathTest, AConvertedCopyThatCannotBeBegunLeavesNoIndexFile) {
+  ScratchDir dir;
+  const std::string log = in_code("=== <1> fj.a\nSubject: \x82\xA0\n---\nbody\n", LogCode::euc);
+  EXPECT_EXIT(
+      {
+        int out = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        setenv("LC_ALL", "C", 1);
+        console_init(-1, out);
+        std::filesystem::create_directory("tmp");
+        setenv("TMPDIR", "tmp", 1);
+        int ends[2];
+        if (pipe(ends) != 0 || write(ends[1], log.data(), log.size()) != static_cast<ssize_t>(log.size())) {
+          std::exit(2);
+        }
+        close(ends[1]);
+        LogSource source("/dev/fd/" + std::to_string(ends[0]));
+        std::filesystem::remove("tmp");
+        scan_log(source, ScanPlan{4096, 4});
+        std::exit(0);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(utf8(read_bytes("console.out")),
+            "ログファイルを解析中です....\nログの一時コピーを tmp に書き込めません。空き容量を確かめてください。\n");
+  EXPECT_FALSE(std::filesystem::exists(kArticleIndexFile));
 }
 
 // A terminating signal during the scan ends it on every thread: the threads are

@@ -171,11 +171,6 @@ const uint8_t* ToShiftJis::run_euc(const uint8_t* p, const uint8_t* end, char*& 
       out += n;
       continue;
     }
-    if (end - p >= 2 && code_units::is_euc_byte(p[0]) && code_units::is_euc_byte(p[1])) {
-      put_jis(out, p[0] - 0x80, p[1] - 0x80);
-      p += 2;
-      continue;
-    }
     int length = code_units::euc_sequence(p, end);
     if (length == 0) return p;
     if (length < 0) {
@@ -183,12 +178,12 @@ const uint8_t* ToShiftJis::run_euc(const uint8_t* p, const uint8_t* end, char*& 
       p += -length;
       continue;
     }
-    if (p[0] == 0x8E) {
-      *out++ = static_cast<char>(p[1]);
-    } else if (p[0] == 0x8F) {
-      put_geta(out);  // JIS X 0212
-    } else {
+    if (code_units::is_euc_byte(p[0])) {
       put_jis(out, p[0] - 0x80, p[1] - 0x80);
+    } else if (p[0] == 0x8E) {
+      *out++ = static_cast<char>(p[1]);
+    } else {
+      put_geta(out);  // JIS X 0212
     }
     p += length;
   }
@@ -246,29 +241,23 @@ const uint8_t* ToShiftJis::run_jis(const uint8_t* p, const uint8_t* end, char*& 
         ++p;
         break;
       case JisSet::jis_x0208:
-      case JisSet::jis_x0212: {
-        if (set_ == JisSet::jis_x0208) {
-          while (end - p >= 2 && is_jis_byte(p[0]) && is_jis_byte(p[1])) {
-            put_jis(out, p[0], p[1]);
-            p += 2;
-          }
-          // Whatever ended the run is read from the top.
-          if (p == end || !is_jis_byte(*p)) break;
+        while (end - p >= 2 && is_jis_byte(p[0]) && is_jis_byte(p[1])) {
+          put_jis(out, p[0], p[1]);
+          p += 2;
         }
+        // Whatever ended the run is read from the top, but for a first byte
+        // cut from its second or followed by no second.
+        if (p == end || !is_jis_byte(*p)) break;
         if (p + 1 == end) return p;
-        if (!is_jis_byte(p[1])) {
-          put_geta(out);
-          ++p;
-          break;
-        }
-        if (set_ == JisSet::jis_x0208) {
-          put_jis(out, b, p[1]);
-        } else {
-          put_geta(out);
-        }
-        p += 2;
+        put_geta(out);
+        ++p;
         break;
-      }
+      case JisSet::jis_x0212:
+        // No JIS X 0212 character has a Shift-JIS form.
+        if (p + 1 == end) return p;
+        put_geta(out);
+        p += is_jis_byte(p[1]) ? 2 : 1;
+        break;
     }
   }
   return end;
@@ -295,25 +284,14 @@ const uint8_t* ToShiftJis::run_utf8(const uint8_t* p, const uint8_t* end, char*&
       continue;
     }
     char32_t cp;
-    if (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-      // Japanese is three bytes a character; the checks left are of its value.
-      cp = (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        put_geta(out);
-        ++p;
-        continue;
-      }
-      p += 3;
-    } else {
-      int length = code_units::utf8_sequence(p, end, cp);
-      if (length == 0) return p;
-      if (length < 0) {
-        put_geta(out);
-        p += -length;
-        continue;
-      }
-      p += length;
+    int length = code_units::utf8_sequence(p, end, cp);
+    if (length == 0) return p;
+    if (length < 0) {
+      put_geta(out);
+      p += -length;
+      continue;
     }
+    p += length;
     uint16_t form = forms_->form(cp);
     if (form == Cp932Forms::kNone) {
       put_geta(out);
