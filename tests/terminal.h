@@ -60,14 +60,17 @@ class Terminal {
 
   // Each reads the program's output until the condition holds and says whether it
   // did before the timeout. Output is taken in only by these calls, by resize,
-  // and by send while the program is too busy writing to take keys.
-  bool wait_for(const std::function<bool()>& condition, int timeout_ms = 5000);
-  bool wait_for_text(std::string_view utf8, int timeout_ms = 5000);  // within one row
+  // and by send while the program is too busy writing to take keys. The default
+  // timeouts are long, for a loaded machine and the sanitizer build: they cost
+  // time only when what is awaited never comes.
+  static constexpr int kPatienceMs = 15000;
+  bool wait_for(const std::function<bool()>& condition, int timeout_ms = kPatienceMs);
+  bool wait_for_text(std::string_view utf8, int timeout_ms = kPatienceMs);  // within one row
   // True once no output has come for quiet_ms, or the pty has closed: for a key
   // that should change nothing. False when output kept coming until the timeout.
   bool wait_quiet(int quiet_ms = 150, int timeout_ms = 5000);
   // Reaps the child and reads what it left in the pty.
-  bool wait_exit(int timeout_ms = 5000);
+  bool wait_exit(int timeout_ms = kPatienceMs);
 
   // The child's status as a shell would report it: the exit code, or 128 plus the
   // signal's number when a signal ended it; -1 while it runs.
