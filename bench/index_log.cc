@@ -13,7 +13,7 @@
 #include <string>
 
 #include "index/group_articles.h"
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "index/scan_log.h"
 #include "platform/console.h"
 #include "platform/file.h"

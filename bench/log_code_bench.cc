@@ -43,8 +43,8 @@
 #include <thread>
 #include <vector>
 
-#include "index/log_code.h"
-#include "index/to_shift_jis.h"
+#include "logs/log_code.h"
+#include "logs/to_shift_jis.h"
 
 namespace {
 

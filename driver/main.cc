@@ -7,7 +7,7 @@
 #include "driver/usage.h"
 #include "index/group_articles.h"
 #include "index/index_files.h"
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "index/scan_log.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
@@ -16,7 +16,7 @@
 #include "platform/program_path.h"
 #include "replies/kept_replies.h"
 #include "screens/newsgroup_menu.h"
-#include "screens/terminal.h"
+#include "terminal/terminal.h"
 #include "settings/settings.h"
 
 namespace {

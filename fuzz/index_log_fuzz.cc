@@ -22,7 +22,7 @@
 #include "index/article_record.h"
 #include "index/group_articles.h"
 #include "index/group_record.h"
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "index/scan_log.h"
 #include "tests/file_bytes.h"
 #include "tests/scanned_records.h"

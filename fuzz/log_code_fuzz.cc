@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "index/log_code.h"
-#include "index/to_shift_jis.h"
+#include "logs/log_code.h"
+#include "logs/to_shift_jis.h"
 #include "tests/log_codes.h"
 #include "tests/shown_bytes.h"
 

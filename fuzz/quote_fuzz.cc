@@ -16,7 +16,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference_scan.h"
 #include "index/article_record.h"
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "index/scan_log.h"
 #include "platform/file.h"
 #include "replies/quote.h"

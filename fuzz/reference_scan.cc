@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "index/article_record.h"
-#include "index/log_lines.h"
+#include "index/log_format.h"
 #include "platform/file.h"
 #include "text/screen_line_reader.h"
 #include "text/sjis.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "index/log_lines.h"
+#include "index/log_format.h"
 #include "platform/file.h"
 
 HeaderBlock skip_header(File& log) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "index/group_articles.h"
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "index/scan_log.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 #include "index/log_reader.h"
 
-#include "index/body_lines.h"
-#include "index/log_lines.h"
+#include "index/body_count.h"
+#include "index/log_format.h"
 #include "text/screen_line_reader.h"
 
 // A view of the buffer from the place at hand, as long as a longest line.

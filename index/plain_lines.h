@@ -1,10 +1,9 @@
-// PlainLines walks the lines at the front of the log's raw bytes, as
-// File::window() gives them, for the scanner's reader on the hot path. A plain
-// line ends with a line feed and holds no CR but one right before it, and no 0x1A
-// or NUL: for it a text-mode read gives exactly its bytes and a line feed, so it
-// can be looked at where it lies. The lines are found through bit masks of the
-// bytes that end or spoil a line, 512 bytes at a time, since a log holds millions
-// of them.
+// PlainLines finds the lines at the front of the log's raw bytes (as
+// File::window() gives them) that LogReader may look at where they lie, on the
+// scanner's hot path. A plain line ends with a line feed and holds no CR but one
+// right before it, and no 0x1A or NUL: for it a text-mode read gives exactly its
+// bytes and a line feed. The lines are found through bit masks of the bytes that
+// end or spoil a line, 512 bytes at a time, since a log holds millions of them.
 #pragma once
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "index/record_bytes.h"
 #include "index/scan_range.h"
 #include "platform/console.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/file.h"

@@ -1,33 +1,8 @@
-// The scanner reads the log once and makes one ArticleRecord per article, in log
-// order, kept in memory for the grouping pass. It creates the article index file,
-// which the grouping pass fills.
-//
-// The indexing files, in the order a run calls them:
-//   log_source        the log as the phases read it: the file itself, or a
-//                     private Shift-JIS copy of a stream, a packed log or a log
-//                     in another code, made while the scan follows it
-//     log_input         reads a stream or a packed file in large pieces
-//     packed_log        unpacks it with the packing's own library
-//     log_code          tells the log's code from all its bytes (code_units)
-//     log_conversion    tells and converts on every core, chunk by chunk
-//     to_shift_jis      EUC-JP, ISO-2022-JP, UTF-8 into Shift-JIS (cp932_forms)
-//   scan_log          this file: the scan, the index file made, the counts
-//     scan_chunks       the log cut into chunks on every core, their scans joined
-//     scan_range        the main loop over one stretch of the log
-//       log_reader        its lines and a body's screen lines
-//         plain_lines       the plain lines at the front of the bytes
-//         body_lines        the hot loop of the body count
-//         mask_kernels      the 64-byte byte-class masks both walk with
-//       log_lines         what a line is: separator, header, cancel, address
-//       article_record    a record's 394-byte layout (record_bytes)
-//       record_arena      the memory the records are made in, a block a thread
-//     scanned_articles  the records held for the grouping pass
-//   group_articles    the grouping pass: the index regrouped, the group list
-//     staged_write      the large writes of records gathered from memory
-//     group_record      a group's 46-byte layout
-//   index_files       the index files' names and messages, for the screens
-//   header_block      an article's header lines skipped as the scanner reads
-//                     them, for the pager and the quote writer after it
+// The scanner reads the log once, as logs/log_source.h gives it, and makes one
+// ArticleRecord per article, in log order, kept in memory for the grouping pass.
+// It creates the article index file, which the grouping pass fills. Its loop is
+// scan_chunks (every core) over scan_range (one stretch), reading through
+// log_reader by the rules of log_format.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "index/article_record.h"
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "platform/console.h"
 #include "tests/console_testing.h"
 #include "tests/log_codes.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "index/log_lines.h"
+#include "index/log_format.h"
 #include "index/log_reader.h"
 #include "index/record_bytes.h"
 #include "platform/file.h"

@@ -13,7 +13,7 @@
 #include "replies/kept_replies.h"
 #include "replies/quote.h"
 #include "replies/template.h"
-#include "screens/terminal.h"
+#include "terminal/terminal.h"
 #include "settings/settings.h"
 
 namespace {

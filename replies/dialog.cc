@@ -1,7 +1,7 @@
 #include "replies/dialog.h"
 
 #include "platform/console.h"
-#include "screens/terminal.h"
+#include "terminal/terminal.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "index/article_record.h"
 #include "index/index_files.h"
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "screens/pager.h"
-#include "screens/terminal.h"
+#include "terminal/terminal.h"
 
 ListCursor article_cursor;
 

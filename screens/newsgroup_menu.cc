@@ -7,7 +7,7 @@
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "screens/article_list.h"
-#include "screens/terminal.h"
+#include "terminal/terminal.h"
 
 ListCursor menu_cursor;
 

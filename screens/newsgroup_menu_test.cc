@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "index/group_record.h"
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "platform/console.h"
 #include "tests/scratch_dir.h"
 #include "tests/sjis_text.h"

@@ -4,7 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/file.h"
-#include "screens/terminal.h"
+#include "terminal/terminal.h"
 
 namespace {
 

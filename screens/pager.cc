@@ -7,7 +7,7 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "replies/compose_reply.h"
-#include "screens/terminal.h"
+#include "terminal/terminal.h"
 #include "settings/settings.h"
 #include "text/screen_line_reader.h"
 

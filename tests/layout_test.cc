@@ -1,9 +1,7 @@
 // The program's rooms call one another downwards and inwards only: a room
-// includes itself and the rooms below it, never one above. The one exception is
-// named: the replies may draw with the screens' terminal conventions.
+// includes itself and the rooms below it, never one above or beside it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,11 +14,9 @@ namespace {
 
 // Higher rooms call lower ones; rooms of one height do not call each other.
 const std::map<std::string, int> kHeight = {
-    {"platform", 0}, {"text", 1},    {"settings", 2}, {"index", 2},
-    {"replies", 3},  {"screens", 4}, {"driver", 5},
+    {"platform", 0}, {"text", 1},     {"settings", 2}, {"logs", 2},    {"index", 3},
+    {"terminal", 3}, {"replies", 4},  {"screens", 5},  {"driver", 6},
 };
-
-const std::vector<std::string> kAllowedUpwards = {"replies -> screens/terminal.h"};
 
 bool is_test_file(const std::string& name) { return name.ends_with("_test.cc"); }
 
@@ -51,11 +47,9 @@ TEST(Layout, RoomsIncludeOnlyRoomsBelowThem) {
         const auto target = kHeight.find(to);
         ASSERT_NE(target, kHeight.end()) << room << "/" << name << " includes " << included
                                          << ", which is in no room of the program";
-        if (to == room || target->second < height) continue;
-        const std::string arrow = room + " -> " + included;
-        const bool allowed =
-            std::find(kAllowedUpwards.begin(), kAllowedUpwards.end(), arrow) != kAllowedUpwards.end();
-        EXPECT_TRUE(allowed) << room << "/" << name << " includes " << included << ": " << to << " is not below " << room;
+        if (to == room) continue;
+        EXPECT_LT(target->second, height) << room << "/" << name << " includes " << included << ": " << to
+                                          << " is not below " << room;
       }
     }
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "index/log_code.h"
+#include "logs/log_code.h"
 
 // `sjis` in `code` (sjis: as it is). A character the code has no form for (in
 // EUC-JP and ISO-2022-JP those of lead bytes 0xF0-0xFC, the user-defined and IBM

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "index/log_source.h"
+#include "logs/log_source.h"
 #include "tests/gzip_bytes.h"
 #include "tests/index_files.h"
 #include "tests/log_builder.h"

@@ -1,6 +1,6 @@
 #include "tests/scanned_records.h"
 
-#include "index/log_source.h"
+#include "logs/log_source.h"
 
 std::vector<ArticleRecord> decode_records(const ScannedArticles& articles) {
   std::vector<ArticleRecord> records;

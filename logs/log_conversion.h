@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "index/log_code.h"
+#include "logs/log_code.h"
 
 // The code of the first `size` bytes of `fd` (read by offset) as a whole log's:
 // `first` is the guess of the bytes before `from`, which the caller fed itself.

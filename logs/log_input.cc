@@ -1,4 +1,4 @@
-#include "index/log_input.h"
+#include "logs/log_input.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "index/log_source.h"
+#include "logs/log_source.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/console.h"
-#include "index/to_shift_jis.h"
+#include "logs/to_shift_jis.h"
 #include "platform/file.h"
 #include "tests/file_bytes.h"
 #include "tests/gzip_bytes.h"

@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "index/log_code.h"
-#include "index/packed_log.h"
+#include "logs/log_code.h"
+#include "logs/packed_log.h"
 
 class File;
 class LogInput;

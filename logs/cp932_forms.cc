@@ -1,4 +1,4 @@
-#include "index/cp932_forms.h"
+#include "logs/cp932_forms.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "index/log_source.h"
+#include "logs/log_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "index/log_conversion.h"
-#include "index/log_input.h"
+#include "logs/log_conversion.h"
+#include "logs/log_input.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/file.h"

@@ -1,4 +1,4 @@
-// The hot loop of the scanner's body count: a log holds millions of body lines,
+// The body count's hot loop, which LogReader::count_body runs first: a log holds millions of body lines,
 // nearly all of them plain. This walks them where they lie in the log's bytes, a
 // 64-byte block at a time, and leaves the rest (a line that is not plain, one of
 // 4 KiB or more, one that does not end within the bytes) to the reader's slower

@@ -1,4 +1,4 @@
-#include "index/log_code.h"
+#include "logs/log_code.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "index/log_conversion.h"
+#include "logs/log_conversion.h"
 
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "index/to_shift_jis.h"
+#include "logs/to_shift_jis.h"
 #include "platform/console.h"
 #include "platform/helper_threads.h"
 

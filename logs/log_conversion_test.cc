@@ -1,4 +1,4 @@
-#include "index/log_conversion.h"
+#include "logs/log_conversion.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-#include "index/code_units.h"
-#include "index/log_code.h"
+#include "logs/code_units.h"
+#include "logs/log_code.h"
 
 // "〓"
 inline constexpr std::string_view kGeta = "\x81\xAC";

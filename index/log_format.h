@@ -1,4 +1,4 @@
-// The lines of a Netnews log as the scanner reads them: separator lines, the
+// The log's format, one line at a time, as the scanner reads it: separator lines, the
 // header lines it takes, the cancel marker and the mail address in a From text.
 // Each works on one line read from the log (at most 255 bytes, its line feed kept
 // or not), taken as a C text: the caller cuts it at its first NUL.

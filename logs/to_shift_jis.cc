@@ -1,10 +1,10 @@
-#include "index/to_shift_jis.h"
+#include "logs/to_shift_jis.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "index/cp932_forms.h"
+#include "logs/cp932_forms.h"
 
 namespace {
 

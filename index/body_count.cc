@@ -1,10 +1,10 @@
-#include "index/body_lines.h"
+#include "index/body_count.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "index/log_lines.h"
+#include "index/log_format.h"
 #include "index/mask_kernels.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "index/to_shift_jis.h"
+#include "logs/to_shift_jis.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "index/code_units.h"
+#include "logs/code_units.h"
 
 enum class LogCode : uint8_t { sjis, euc, jis, utf8 };
 

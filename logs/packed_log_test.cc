@@ -1,4 +1,4 @@
-#include "index/packed_log.h"
+#include "logs/packed_log.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "index/log_input.h"
+#include "logs/log_input.h"
 #include "tests/packed_bytes.h"
 #include "tests/scratch_dir.h"
 

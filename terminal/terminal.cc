@@ -1,4 +1,4 @@
-#include "screens/terminal.h"
+#include "terminal/terminal.h"
 
 #include <cstdio>
 

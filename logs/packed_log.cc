@@ -1,4 +1,4 @@
-#include "index/packed_log.h"
+#include "logs/packed_log.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include "index/log_input.h"
+#include "logs/log_input.h"
 #include "platform/console.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "index/log_lines.h"
+#include "index/log_format.h"
 
 #include <gtest/gtest.h>
 
