@@ -22,9 +22,10 @@
 
 namespace {
 
-// "ログの一時コピーを DIR に書き込めません。空き容量を確かめてください。\n"
-constexpr std::string_view kCopyFailedBefore = "\x83\x8D\x83O\x82\xCC\x88\xEA\x8E\x9E\x83R\x83s\x81[\x82\xF0 ";
-constexpr std::string_view kCopyFailedAfter =
+// "ログの一時コピーを"
+constexpr std::string_view kLogCopy = "\x83\x8D\x83O\x82\xCC\x88\xEA\x8E\x9E\x83R\x83s\x81[\x82\xF0";
+// " に書き込めません。空き容量を確かめてください。\n"
+constexpr std::string_view kCannotWriteIn =
     " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81" "B\x8B\xF3\x82\xAB\x97" "e\x97\xCA\x82"
     "\xF0\x8Am\x82\xA9\x82\xDF\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
 
@@ -180,11 +181,16 @@ std::optional<LogCode> code_of_file(int fd, int64_t size) {
 
 }  // namespace
 
+void end_with_full_directory(std::string_view what, std::string_view directory) {
+  console_write(what);
+  console_write(" ");
+  console_write_text(directory);
+  fatal_end(kCannotWriteIn);
+}
+
 void LogCopyFailed::end() const {
   if (directory.empty()) fatal_end(kPackedLogBroken);
-  console_write(kCopyFailedBefore);
-  console_write_text(directory);
-  fatal_end(kCopyFailedAfter);
+  end_with_full_directory(kLogCopy, directory);
 }
 
 LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64_t limit)

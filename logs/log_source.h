@@ -43,6 +43,11 @@ inline constexpr std::string_view kLogNotFound =
 // shorter.
 inline constexpr int64_t kCopyLimit = int64_t{1} << 31;
 
+// "WHAT DIR に書き込めません。空き容量を確かめてください。": the end of a program
+// that could not write a file of its own whole into DIR (the disk is full, or a
+// file-size limit was met), for the copy of the log and the index files alike.
+[[noreturn]] void end_with_full_directory(std::string_view what, std::string_view directory);
+
 // The copy could not be made: thrown by complete(), once whatever else runs has
 // been stopped, end() ends the program with the message that says why.
 struct LogCopyFailed {

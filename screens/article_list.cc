@@ -21,12 +21,27 @@ constexpr std::string_view kLogNotOpened =
 
 }  // namespace
 
-std::string article_line(const unsigned char* bytes) {
-  ArticleRecord article = decode_article(bytes);
-  char lines[16];
-  std::snprintf(lines, sizeof lines, "<%5.5d> ", article.lines);
-  return lines + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
+std::string lines_field(int64_t lines) {
+  char field[32];
+  if (lines <= 99999) {
+    std::snprintf(field, sizeof field, "%5.5lld", static_cast<long long>(lines));
+    return field;
+  }
+  const char* unit = "kMGTPE";
+  lines /= 1000;
+  while (lines > 9999) {
+    lines /= 1000;
+    ++unit;
+  }
+  std::snprintf(field, sizeof field, "%4.4lld%c", static_cast<long long>(lines), *unit);
+  return field;
 }
+
+std::string article_line(const ArticleRecord& article) {
+  return "<" + lines_field(article.lines) + "> " + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
+}
+
+std::string article_line(const unsigned char* bytes) { return article_line(decode_article(bytes)); }
 
 int article_list(const LogSource& source, const GroupRecord& chosen) {
   const GroupRecord group = chosen;
@@ -41,7 +56,7 @@ int article_list(const LogSource& source, const GroupRecord& chosen) {
   list.last_index = group.count == 0 ? 0 : group.count - 1u;
   list.end = group.count;
   list.title = "  " + fixed_width(group.name, 78);
-  list.line = article_line;
+  list.line = [](const unsigned char* bytes) { return article_line(bytes); };
   list.choose = [&](const unsigned char* bytes) { show_article(decode_article(bytes), log); };
   run_paged_list(list, article_cursor);
   index.close();
