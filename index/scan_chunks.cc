@@ -31,8 +31,10 @@ constexpr std::string_view kLineOfBodyEnd = "\n=== ";
 // keep up with it, and more would cost memory and wake for nothing.
 constexpr unsigned kThreadsWhileCopied = 4;
 // How many chunks each thread's scans may run ahead of the join: enough that no
-// thread waits for a slower one's chunk, few enough that what they hold is small.
-constexpr size_t kChunksAheadEach = 8;
+// thread waits for one that is slow for a while (its core taken by another
+// program), few enough that what they hold is small: a few kilobytes a chunk,
+// as the records they may make are counted apart.
+constexpr size_t kChunksAheadEach = 32;
 // No article but the last takes fewer bytes than "=== <\n---\n".
 constexpr int64_t kSmallestArticle = 10;
 // How far past the place a chunk's scan ends it may have read: its file's buffer,
@@ -52,23 +54,25 @@ struct Chunk {
 };
 
 // The first place in [from, to) where a line begins with "=== ", or -1; `from` is
-// past the log's first byte. Raw bytes, read a little at a time, as the place is
-// usually near: a line that text mode would read so only after dropping a CR is
-// not found, and the join then scans that stretch again. In a log of one long
-// line the search runs to its end, `check` at every step.
+// past the log's first byte. Raw bytes, read a little at a time and more at each
+// read, as the place is usually near: a line that text mode would read so only
+// after dropping a CR is not found, and the join then scans that stretch again.
+// In a log of one long line the search runs to its end, `check` at every step.
 int64_t first_body_end(const File& log, int64_t from, int64_t to, void (*check)()) {
-  char bytes[8192];
+  constexpr size_t kFirstRead = 8 << 10, kMostRead = 1 << 20;
+  std::vector<char> bytes(kFirstRead);
   int64_t at = from - 1;  // the line feed before the line
   while (at + 1 < to) {
     check();
-    size_t got = log.read_raw_at(at, bytes, sizeof bytes);
+    size_t got = log.read_raw_at(at, bytes.data(), bytes.size());
     if (got < kLineOfBodyEnd.size()) return -1;
-    const void* hit = memmem(bytes, got, kLineOfBodyEnd.data(), kLineOfBodyEnd.size());
+    const void* hit = memmem(bytes.data(), got, kLineOfBodyEnd.data(), kLineOfBodyEnd.size());
     if (hit) {
-      int64_t line = at + (static_cast<const char*>(hit) - bytes) + 1;
+      int64_t line = at + (static_cast<const char*>(hit) - bytes.data()) + 1;
       return line < to ? line : -1;
     }
     at += static_cast<int64_t>(got - (kLineOfBodyEnd.size() - 1));
+    if (bytes.size() < kMostRead) bytes.resize(bytes.size() * 2);
   }
   return -1;
 }

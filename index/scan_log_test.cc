@@ -412,6 +412,41 @@ TEST(ScanLogDeathTest, AConvertedCopyThatCannotBeBegunLeavesNoIndexFile) {
   EXPECT_FALSE(std::filesystem::exists(kArticleIndexFile));
 }
 
+// The standard layout addresses articles that begin up to 2 GiB - 1 into the
+// log; one that begins at 2 GiB takes the wide layout, on one core or many,
+// every article kept. The log is sparse: its gigabytes take no disk, and read
+// as a line of NUL bytes outside any article.
+class ScanLogAtTwoGiB : public testing::TestWithParam<int64_t> {};
+
+TEST_P(ScanLogAtTwoGiB, TheLayoutFollowsWhereTheLastArticleBegins) {
+  ScratchDir dir;
+  const int64_t at = GetParam();
+  const std::string head = "=== <1> fj.a\n---\nbody\n=== the rest of the stretch is no article\n";
+  write_sparse_bytes("log.txt", head, at, "=== <2> fj.edge\nSubject: s\n---\nbody\n");
+  const bool wide = at > INT32_MAX;
+  for (ScanPlan plan : {ScanPlan{0, 1}, ScanPlan{0, 4}}) {
+    SCOPED_TRACE(plan.threads);
+    ScannedArticles scanned = scan_log(LogSource("log.txt"), plan);
+    ASSERT_EQ(scanned.count, 2u);
+    ASSERT_EQ(scanned.wide != nullptr, wide);
+    if (wide) {
+      std::vector<WideEntry> entries = wide_entries(scanned);
+      ASSERT_EQ(entries.size(), 2u);
+      EXPECT_EQ(entries[0].offset, 0);
+      EXPECT_EQ(entries[1].offset, at);
+      EXPECT_EQ(entries[1].lines, 4);
+      EXPECT_EQ(scanned.wide->group_of, (std::vector<uint32_t>{0, 1}));
+    } else {
+      std::vector<ArticleRecord> r = decode_records(scanned);
+      ASSERT_EQ(r.size(), 2u);
+      EXPECT_EQ(r[1].offset, at);
+      EXPECT_EQ(r[1].subject, "s");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, ScanLogAtTwoGiB, testing::Values(int64_t{INT32_MAX}, int64_t{INT32_MAX} + 1));
+
 // A terminating signal during the scan ends it on every thread: the threads are
 // stopped and joined, and the end goes on up to the driver.
 TEST(ScanLog, ASignalEndsTheScanOnEveryThread) {
