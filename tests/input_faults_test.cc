@@ -324,13 +324,23 @@ TEST(InputFaults, IndexFilesThatCannotBeWritten) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(index_files_in(dir.path()), "");
   }
-  // A file size limit stops the article index after its first record.
-  ScratchDir dir;
-  write_bytes(dir / "news.log", kTwoGroups);
-  ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\r", {}, {.file_size = 500});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, kBanner + scanning() + not_written(dir.path()));
-  EXPECT_EQ(index_files_in(dir.path()), "");
+  // A file size limit stops the article index after its first record; in the
+  // wide layout, its entries as the log is scanned, or its groups' runs after
+  // them.
+  std::string wide_log;
+  for (int i = 0; i < 70000; ++i) wide_log += "=== <1> fj.g" + std::to_string(i % 3) + "\n---\n";
+  const struct {
+    std::string log;
+    long limit;
+  } limits[] = {{kTwoGroups, 500}, {wide_log, 300'000}, {wide_log, 1'200'000}};
+  for (const auto& [log, limit] : limits) {
+    ScratchDir dir;
+    write_bytes(dir / "news.log", log);
+    ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\r", {}, {.file_size = limit});
+    EXPECT_EQ(run.status, 1) << limit;
+    EXPECT_EQ(run.output, kBanner + scanning() + not_written(dir.path())) << limit;
+    EXPECT_EQ(index_files_in(dir.path()), "") << limit;
+  }
 }
 
 TEST(InputFaults, AFileReplacedByADirectoryWhileTheMenuRuns) {
