@@ -218,9 +218,10 @@ TEST_F(Screens, KeysThatArriveAsSequences) {
   keys("E");
   EXPECT_EQ(highlighted_row(t), 4);
   std::string before = t.output();
-  // Function keys, PgUp, Home, a mouse report, Alt+x and keys without a meaning
-  // change nothing, and none of them leaves the screen as ESC would.
-  t.send("\x1b[15~\x1b[5~\x1b[H\x1b[M !!\x1b[<0;10;5M\x1bxzZ7\x01");
+  // Function keys, Insert, Ctrl-PgUp, Ctrl-Home, a mouse report, Alt+x and keys
+  // without a meaning change nothing, and none of them leaves the screen as ESC
+  // would.
+  t.send("\x1b[15~\x1b[2~\x1b[5;5~\x1b[1;5H\x1b[M !!\x1b[<0;10;5M\x1bxzZ7\x01");
   EXPECT_TRUE(t.wait_quiet(200));
   EXPECT_EQ(t.output(), before);
   keys("5");  // "5" chooses as Enter does
