@@ -54,7 +54,7 @@ Key key_input_wait_byte() {
   for (;;) {
     console_signals_act();
     redraw_follow_size();
-    // Once the screen is back, the keys held back come first, each as its byte.
+    // Once the screen is back, the keys held back come first, each as the key it was.
     Key held = redraw_take_held();
     if (held >= 0) return held;
     int pushed = key_input_take_pushed();
