@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
       // The keys typed before it was there are the menu's.
       if (log_partly_indexed) {
         console_write(kKeyForTheMenu);
-        console_read_new_byte();
+        console_read_new_key();
       }
       newsgroup_menu(log);
     } catch (const EndRequest& end) {

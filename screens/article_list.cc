@@ -1,6 +1,9 @@
 #include "screens/article_list.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "index/article_record.h"
@@ -8,6 +11,7 @@
 #include "logs/log_source.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
+#include "screens/fixed_records.h"
 #include "screens/pager.h"
 #include "terminal/terminal.h"
 
@@ -34,15 +38,18 @@ int article_list(const LogSource& source, const GroupRecord& chosen) {
   if (!index.open(kArticleIndexFile, "rb")) fatal_end(kIndexNotOpened);
   File log;
   if (!source.open(log)) fatal_end(kLogNotOpened);
+  auto article_at = [&](uint64_t i) { return read_fixed_record<ArticleRecord::kSize>(index, group.first, i); };
   PagedList list;
-  list.records = &index;
-  list.record_size = ArticleRecord::kSize;
-  list.base = group.first;
-  list.last_index = group.count == 0 ? 0 : group.count - 1u;
-  list.end = group.count;
+  list.count = std::max<uint64_t>(group.count, 1);
   list.title = "  " + fixed_width(group.name, 78);
-  list.line = article_line;
-  list.choose = [&](const unsigned char* bytes) { show_article(decode_article(bytes), log); };
+  list.line = [&](uint64_t i) -> std::optional<std::string> {
+    const std::optional<ArticleBytes> bytes = article_at(i);
+    if (!bytes) return std::nullopt;
+    return article_line(bytes->data());
+  };
+  list.choose = [&](uint64_t i) {
+    if (const std::optional<ArticleBytes> bytes = article_at(i)) show_article(decode_article(bytes->data()), log);
+  };
   run_paged_list(list, article_cursor);
   index.close();
   log.close();

@@ -1,5 +1,7 @@
 #include "screens/newsgroup_menu.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "index/index_files.h"
@@ -7,6 +9,7 @@
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "screens/article_list.h"
+#include "screens/fixed_records.h"
 #include "terminal/terminal.h"
 
 ListCursor menu_cursor;
@@ -28,13 +31,18 @@ std::string menu_line(const unsigned char* bytes) {
 int newsgroup_menu(const LogSource& log) {
   File groups;
   if (!groups.open(kGroupListFile, "rb")) fatal_end(kGroupListNotOpened);
+  auto group_at = [&](uint64_t index) { return read_fixed_record<GroupRecord::kSize>(groups, 0, index); };
   PagedList list;
-  list.records = &groups;
-  list.record_size = GroupRecord::kSize;
-  list.last_index = last_group_index;
+  list.count = last_group_index + uint64_t{1};
   list.title = std::string(kTitle);
-  list.line = menu_line;
-  list.choose = [&](const unsigned char* bytes) { article_list(log, decode_group(bytes)); };
+  list.line = [&](uint64_t index) -> std::optional<std::string> {
+    const std::optional<GroupBytes> bytes = group_at(index);
+    if (!bytes) return std::nullopt;
+    return menu_line(bytes->data());
+  };
+  list.choose = [&](uint64_t index) {
+    if (const std::optional<GroupBytes> bytes = group_at(index)) article_list(log, decode_group(bytes->data()));
+  };
   list.leaving_ends_program = true;
   run_paged_list(list, menu_cursor);
   groups.close();
