@@ -33,7 +33,7 @@ class TypedBytes final : public KeyBytes {
  public:
   struct End {};
   explicit TypedBytes(const std::vector<Typed>& typed) : typed_(typed) {}
-  unsigned char next() override {
+  Key next() override {
     if (!pushed_.empty()) return take_pushed();
     if (at_ == typed_.size()) throw End{};
     return typed_[at_++].byte;
@@ -61,45 +61,53 @@ class TypedBytes final : public KeyBytes {
 // ESC too, and the other begins what follows. ESC and any byte but "[" and "O"
 // is Alt and a key, dropped. "ESC [" and "ESC O" begin a sequence: bytes 0x20 to
 // 0x3F, then one from 0x40 to 0x7E ends it; A B C D there are Up Down Right
-// Left, the keypad's 8 2 6 4, and anything else is dropped. A pause, or a byte
-// that cannot stand there, cuts the sequence short: dropped, and that byte is
-// read afresh. "ESC [ M" takes three bytes more, whatever they are, but for a
-// pause.
-std::string model_keys(const std::vector<Typed>& typed) {
-  std::string keys;
+// Left, the keypad's 8 2 6 4, whatever came between; H and F with nothing
+// between are Home and End; after "ESC [", "~" with one digit between is Page Up
+// for 5, Page Down for 6, Home for 1 and 7, End for 4 and 8; anything else is
+// dropped. A pause, or a byte that cannot stand there, cuts the sequence short:
+// dropped, and that byte is read afresh. "ESC [ M" takes three bytes more,
+// whatever they are, but for a pause.
+std::vector<Key> model_keys(const std::vector<Typed>& typed) {
+  std::vector<Key> keys;
   size_t i = 0;
   auto soon = [&](size_t at) { return at < typed.size() && !typed[at].late; };
   while (i < typed.size()) {
     unsigned char b = typed[i++].byte;
     if (b != kEsc) {
-      keys += static_cast<char>(b);
+      keys.push_back(b);
       continue;
     }
     if (!soon(i)) {
-      keys += static_cast<char>(kEsc);
+      keys.push_back(kEsc);
       continue;
     }
     unsigned char c = typed[i].byte;
     if (c == kEsc) {
-      keys += static_cast<char>(kEsc);
+      keys.push_back(kEsc);
       continue;
     }
     ++i;
     if (c != '[' && c != 'O') continue;
-    bool parameters = false;
-    while (soon(i) && typed[i].byte >= 0x20 && typed[i].byte <= 0x3F) {
-      parameters = true;
-      ++i;
-    }
+    std::string between;
+    while (soon(i) && typed[i].byte >= 0x20 && typed[i].byte <= 0x3F) between += static_cast<char>(typed[i++].byte);
     if (!soon(i) || typed[i].byte < 0x40 || typed[i].byte > 0x7E) continue;
     unsigned char final_byte = typed[i++].byte;
-    if (c == '[' && final_byte == 'M' && !parameters) {
+    if (c == '[' && final_byte == 'M' && between.empty()) {
       for (int k = 0; k < 3 && soon(i); ++k) ++i;
       continue;
     }
     const std::string cursor = "ABCD", keypad = "8264";
     size_t which = cursor.find(static_cast<char>(final_byte));
-    if (which != std::string::npos) keys += keypad[which];
+    if (which != std::string::npos) {
+      keys.push_back(keypad[which]);
+    } else if ((final_byte == 'H' || final_byte == 'F') && between.empty()) {
+      keys.push_back(final_byte == 'H' ? kKeyHome : kKeyEnd);
+    } else if (c == '[' && final_byte == '~' && between.size() == 1) {
+      const std::string digits = "561748";
+      const Key named[] = {kKeyPageUp, kKeyPageDown, kKeyHome, kKeyHome, kKeyEnd, kKeyEnd};
+      size_t digit = digits.find(between[0]);
+      if (digit != std::string::npos) keys.push_back(named[digit]);
+    }
   }
   return keys;
 }
@@ -149,14 +157,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   TypedBytes input(typed);
-  std::string keys;
+  std::vector<Key> keys;
   try {
     // Every key takes a byte at least, so this ends.
-    for (;;) keys += static_cast<char>(key_sequences_read(input));
+    for (;;) keys.push_back(key_sequences_read(input));
   } catch (const TypedBytes::End&) {
   }
-  const std::string expected = model_keys(typed);
-  FUZZ_CHECK(keys == expected, shown_bytes(bytes) + "\n  gives keys " + shown_bytes(keys) + "\n  not " + shown_bytes(expected));
+  const std::vector<Key> expected = model_keys(typed);
+  FUZZ_CHECK(keys == expected, shown_bytes(bytes) + "\n  gives keys " + shown_keys(keys) + "\n  not " + shown_keys(expected));
 
   std::string left = bytes, model_left = bytes;
   for (;;) {

@@ -101,7 +101,7 @@ int run_command(const std::string& command_line) {
     RedrawScope message_stays([] {});
     console_write("\n");
     console_write(kNotRun);
-    console_read_byte();
+    console_read_key();
   }
   return status;
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/keys.h"
+
 // Thrown where the program must end as a normal end would: a terminating signal
 // (status 128 + its number), the end of key input (status 0), or no terminal to
 // read keys from (status 1, with a message). The driver catches it, so that
@@ -97,18 +99,20 @@ bool console_probe_ambiguous_wide();
 // Under any other locale it changes nothing.
 void console_set_ambiguous_wide(bool wide);
 
-// The next key as one byte, as it comes (no lower-casing). Escape sequences never
-// arrive as ESC: the cursor keys come as the keypad digits they stand on (Up 8,
-// Down 2, Left 4, Right 6), and every other sequence, and ESC with a key (Alt),
-// is dropped; a lone ESC comes once no byte has followed it for a moment (a
-// longer one in the second after an unanswered question of the width, whose
-// answer may still come). While a screen is up, the signals that came meanwhile
-// are acted on here, and only here. Throws EndRequest as described above.
-unsigned char console_read_byte();
+// The next key, as it comes (no lower-casing): a byte, or one of the named keys
+// of keys.h. Escape sequences never arrive as ESC: the cursor keys come as the
+// keypad digits they stand on (Up 8, Down 2, Left 4, Right 6), Page Up, Page
+// Down, Home and End as their named keys, and every other sequence, and ESC with
+// a key (Alt), is dropped; a lone ESC comes once no byte has followed it for a
+// moment (a longer one in the second after an unanswered question of the width,
+// whose answer may still come). While a screen is up, the signals that came
+// meanwhile are acted on here, and only here. Throws EndRequest as described
+// above.
+Key console_read_key();
 // The same for a notice that waits for a key: only a key typed from now on
 // counts. The keys typed before it, which were meant for what comes next, come
 // first at the next reads.
-unsigned char console_read_new_byte();
+Key console_read_new_key();
 
 // Throws EndRequest when a terminating signal has arrived; for long phases that
 // wait for no key, on the thread that takes the signals. While no screen is up,

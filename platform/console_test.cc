@@ -93,11 +93,11 @@ TEST(Console, AResizeDrawsTheTopScreenAndItsOverlaysWithinTheKeyWait) {
     raise(SIGWINCH);
     EXPECT_EQ(drawn, "");  // never from the handler
     console.send("k");
-    EXPECT_EQ(console_read_byte(), 'k');
+    EXPECT_EQ(console_read_key(), 'k');
     EXPECT_EQ(drawn, c.drawn);
     drawn.clear();
     console.send("j");
-    EXPECT_EQ(console_read_byte(), 'j');
+    EXPECT_EQ(console_read_key(), 'j');
     EXPECT_EQ(drawn, "");  // once
   }
 
@@ -108,7 +108,7 @@ TEST(Console, AResizeDrawsTheTopScreenAndItsOverlaysWithinTheKeyWait) {
   drawn.clear();
   raise(SIGWINCH);
   console.send("k");
-  EXPECT_EQ(console_read_byte(), 'k');
+  EXPECT_EQ(console_read_key(), 'k');
   EXPECT_EQ(drawn, "A");
 }
 
@@ -138,15 +138,17 @@ TEST(Console, ANarrowWindowShowsTheNoticeAndOnlyTheEndingKeysAct) {
   EXPECT_EQ(shown_bytes(console.output(35)),
             shown_bytes("\x1b[2J\x1b[Htiny \x82\xA0\x1b[2;1H\x82\xA2 noti\x1b[3;1Hce"));
 
-  console.send("xyq");
-  EXPECT_EQ(console_read_byte(), 'q');  // ends the program from this screen: it acts
+  console.send("x\x1b[6~y\x1b[Hq");
+  EXPECT_EQ(console_read_key(), 'q');  // ends the program from this screen: it acts
   EXPECT_EQ(drawn, "");
 
   set_columns(console, 8);
   raise(SIGWINCH);
-  EXPECT_EQ(console_read_byte(), 'x');  // the screen again, then the keys held back
+  EXPECT_EQ(console_read_key(), 'x');  // the screen again, then the keys held back
   EXPECT_EQ(drawn, "A");
-  EXPECT_EQ(console_read_byte(), 'y');
+  EXPECT_EQ(console_read_key(), kKeyPageDown);  // a named key held back is still that key
+  EXPECT_EQ(console_read_key(), 'y');
+  EXPECT_EQ(console_read_key(), kKeyHome);
 
   {
     // A dialog drawn in a window that went narrow meanwhile: the notice; once it
@@ -167,7 +169,7 @@ TEST(Console, ANarrowWindowShowsTheNoticeAndOnlyTheEndingKeysAct) {
   set_columns(console, 7);
   console.output();
   console.send("zq");
-  EXPECT_EQ(console_read_byte(), 'q');
+  EXPECT_EQ(console_read_key(), 'q');
   EXPECT_EQ(console.output().substr(0, 7), "\x1b[2J\x1b[H");
 }
 
@@ -201,10 +203,10 @@ TEST(Console, AWindowLowerThanAScreenNeedsShowsItsNoticeAndHoldsTheKeys) {
         kill(getpid(), SIGWINCH);
       }
     });
-    EXPECT_EQ(console_read_byte(), '6');  // the page and the dialog again, then the keys held back
+    EXPECT_EQ(console_read_key(), '6');  // the page and the dialog again, then the keys held back
     resize.join();
     EXPECT_EQ(drawn, "AAd");
-    EXPECT_EQ(console_read_byte(), 'q');
+    EXPECT_EQ(console_read_key(), 'q');
     const std::string shown = console.output();
     EXPECT_NE(shown.find("\x1b[Hnarrow"), std::string::npos) << shown_bytes(shown);
   }
@@ -250,7 +252,7 @@ TEST(Console, AsksTheTerminalHowWideItDrawsAmbiguousCharacters) {
     const std::string question = "\x1b" "7" + to_row + "\xE2\x80\xBB\x1b[6n\r\x1b[K\x1b" "8";
     EXPECT_EQ(shown_bytes(console.output(c.asked ? question.size() : 0)), shown_bytes(c.asked ? question : ""));
     std::string keys;
-    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_byte());
+    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_key());
     EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));  // the keys typed meanwhile are not lost
   }
 }
@@ -292,14 +294,14 @@ TEST(Console, AnAnswerInPartsAcrossASlowLineIsStillAnAnswer) {
     {
       Typist typist(console, c.bursts);
       EXPECT_EQ(console_probe_ambiguous_wide(), c.wide);
-      EXPECT_EQ(console_read_byte(), 'k');
+      EXPECT_EQ(console_read_key(), 'k');
     }
     if (c.wide) continue;
     // A lone ESC is a key again once the answer can no longer come, a second
     // after the question.
     usleep(600 * 1000);
     console.send("\x1b");
-    EXPECT_EQ(console_read_byte(), 0x1b);
+    EXPECT_EQ(console_read_key(), 0x1b);
   }
 }
 
@@ -311,10 +313,10 @@ TEST(Console, ANoticeTakesOnlyAKeyTypedAfterIt) {
   ASSERT_EQ(poll(&typed, 1, 5000), 1);
   {
     Typist typist(console, {{100, "n"}});
-    EXPECT_EQ(console_read_new_byte(), 'n');
+    EXPECT_EQ(console_read_new_key(), 'n');
   }
   std::string keys;
-  for (int i = 0; i < 3; ++i) keys += static_cast<char>(console_read_byte());
+  for (int i = 0; i < 3; ++i) keys += static_cast<char>(console_read_key());
   EXPECT_EQ(keys, "a8b");
 }
 
@@ -346,9 +348,9 @@ TEST(Console, ContinuingTakesTheTerminalBackAndDrawsAgain) {
   console.send("k\r");
   pollfd typed{console.terminal(), POLLIN, 0};
   ASSERT_EQ(poll(&typed, 1, 5000), 1);
-  EXPECT_EQ(console_read_byte(), 'k');
+  EXPECT_EQ(console_read_key(), 'k');
   EXPECT_EQ(drawn, "Ad");
-  EXPECT_EQ(console_read_byte(), '\r');
+  EXPECT_EQ(console_read_key(), '\r');
   EXPECT_TRUE(console_modes_are_raw(console.modes()));
 }
 
@@ -368,7 +370,7 @@ TEST(Console, TerminatingSignalsEndTheProgram) {
       for (int i = 0; i < 2; ++i) {
         try {
           if (i == 0) console_check_signals();
-          else console_read_byte();
+          else console_read_key();
           ADD_FAILURE() << "no end";
         } catch (const EndRequest& end) {
           EXPECT_EQ(end.status, c.status);
@@ -386,7 +388,7 @@ TEST(Console, TerminatingSignalsEndTheProgram) {
       _exit(0);
     }
     try {
-      console_read_byte();
+      console_read_key();
       ADD_FAILURE() << "a key was read";
     } catch (const EndRequest& end) {
       EXPECT_EQ(end.status, c.status);
@@ -435,8 +437,8 @@ TEST(Console, PausedTheTerminalIsAnotherProgramsUntilResumed) {
   EXPECT_TRUE(console_modes_are_raw(console.modes()));
   sigaction(SIGTSTP, nullptr, &stop);
   EXPECT_NE(stop.sa_handler, SIG_DFL);
-  EXPECT_EQ(console_read_byte(), 'k');
-  EXPECT_EQ(console_read_byte(), '\r');
+  EXPECT_EQ(console_read_key(), 'k');
+  EXPECT_EQ(console_read_key(), '\r');
   EXPECT_EQ(drawn, "");  // the caller draws its screen after the other program anyway
 }
 
@@ -474,7 +476,7 @@ TEST(Console, CtrlZStopsWithTheTerminalPutBackAndDrawsAgainOnContinue) {
         // A phase that waits for no key takes the stop where it checks the signals.
         if (!screen_up) console_check_signals();
         std::string keys;
-        for (int i = 0; i < 2; ++i) keys += static_cast<char>(console_read_byte());
+        for (int i = 0; i < 2; ++i) keys += static_cast<char>(console_read_key());
         _exit(keys == "k\r" ? 0 : 1);
       } catch (const EndRequest&) {
         _exit(2);

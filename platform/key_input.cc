@@ -48,16 +48,17 @@ int key_input_take_pushed() {
 
 // ---- The key wait ---------------------------------------------------------
 
-// Sleeps until a byte comes, acting on each signal that arrives meanwhile.
-unsigned char key_input_wait_byte() {
+// Sleeps until a byte comes, acting on each signal that arrives meanwhile; a
+// key held back for the screen comes whole.
+Key key_input_wait_byte() {
   for (;;) {
     console_signals_act();
     redraw_follow_size();
-    // Once the screen is back, the keys held back come first, each as its byte.
-    int held = redraw_take_held();
-    if (held >= 0) return static_cast<unsigned char>(held);
+    // Once the screen is back, the keys held back come first, each as the key it was.
+    Key held = redraw_take_held();
+    if (held >= 0) return held;
     int pushed = key_input_take_pushed();
-    if (pushed >= 0) return static_cast<unsigned char>(pushed);
+    if (pushed >= 0) return pushed;
     if (console_in < 0) throw EndRequest{0};
 
     pollfd ready{};
@@ -104,27 +105,27 @@ int key_input_byte_soon() {
 
 class KeyInputBytes final : public KeyBytes {
  public:
-  unsigned char next() override { return key_input_wait_byte(); }
+  Key next() override { return key_input_wait_byte(); }
   int next_soon() override { return key_input_byte_soon(); }
   void push_back(unsigned char byte) override { console_pushed.insert(console_pushed.begin(), static_cast<char>(byte)); }
 };
 
 }  // namespace
 
-unsigned char console_read_byte() {
+Key console_read_key() {
   KeyInputBytes bytes;
   for (;;) {
-    unsigned char key = key_sequences_read(bytes);
+    Key key = key_sequences_read(bytes);
     if (redraw_key_acts(key)) return key;
     redraw_hold(key);
   }
 }
 
-unsigned char console_read_new_byte() {
+Key console_read_new_key() {
   console_take_typed(false);
   std::string earlier = std::move(console_pushed);
   console_pushed.clear();
-  unsigned char key = console_read_byte();
+  Key key = console_read_key();
   console_pushed.insert(0, earlier);
   return key;
 }

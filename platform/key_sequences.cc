@@ -4,43 +4,63 @@ namespace {
 
 constexpr unsigned char kEsc = 0x1B;
 
-// What an escape sequence gave.
-enum class Sequence { dropped, up, down, right, left };
+// What a dropped sequence gives.
+constexpr Key kNoKey = -1;
 
-Sequence key_sequences_cursor(unsigned char final_byte) {
+// ESC [ N ~, the form of the keys above the cursor keys: N alone, no modifier.
+Key key_sequences_numbered(unsigned char digit) {
+  switch (digit) {
+    case '5': return kKeyPageUp;
+    case '6': return kKeyPageDown;
+    case '1':
+    case '7': return kKeyHome;
+    case '4':
+    case '8': return kKeyEnd;
+    default: return kNoKey;
+  }
+}
+
+// The key of a whole sequence, from its final byte and its parameter bytes, of
+// which only the first is kept. The cursor keys take any parameters (Ctrl-Up is
+// still Up); Home, End and the paging keys only their plain forms.
+Key key_sequences_key(bool csi, unsigned char final_byte, size_t parameters, unsigned char first_parameter) {
   switch (final_byte) {
-    case 'A': return Sequence::up;
-    case 'B': return Sequence::down;
-    case 'C': return Sequence::right;
-    case 'D': return Sequence::left;
-    default: return Sequence::dropped;
+    case 'A': return '8';
+    case 'B': return '2';
+    case 'C': return '6';
+    case 'D': return '4';
+    case 'H': return parameters == 0 ? kKeyHome : kNoKey;
+    case 'F': return parameters == 0 ? kKeyEnd : kNoKey;
+    case '~': return csi && parameters == 1 ? key_sequences_numbered(first_parameter) : kNoKey;
+    default: return kNoKey;
   }
 }
 
 // The rest of "ESC [" or "ESC O": parameter and intermediate bytes, then a final
 // byte. A sequence cut short is dropped; a byte that cannot stand in one ends it
 // and is read again as a key of its own.
-Sequence key_sequences_rest(KeyBytes& bytes, bool csi) {
-  bool parameters = false;
+Key key_sequences_rest(KeyBytes& bytes, bool csi) {
+  size_t parameters = 0;
+  unsigned char first_parameter = 0;
   for (;;) {
     int c = bytes.next_soon();
-    if (c < 0) return Sequence::dropped;
+    if (c < 0) return kNoKey;
     if (c >= 0x20 && c <= 0x3F) {
-      parameters = true;
+      if (parameters++ == 0) first_parameter = static_cast<unsigned char>(c);
       continue;
     }
     if (c < 0x40 || c > 0x7E) {
       bytes.push_back(static_cast<unsigned char>(c));
-      return Sequence::dropped;
+      return kNoKey;
     }
-    if (csi && c == 'M' && !parameters) {
+    if (csi && c == 'M' && parameters == 0) {
       // An X10 mouse report: three raw bytes, any values, follow.
       for (int i = 0; i < 3; ++i) {
         if (bytes.next_soon() < 0) break;
       }
-      return Sequence::dropped;
+      return kNoKey;
     }
-    return key_sequences_cursor(static_cast<unsigned char>(c));
+    return key_sequences_key(csi, static_cast<unsigned char>(c), parameters, first_parameter);
   }
 }
 
@@ -95,9 +115,9 @@ bool key_sequences_position_report_begun(std::string_view input) {
   return false;
 }
 
-unsigned char key_sequences_read(KeyBytes& bytes) {
+Key key_sequences_read(KeyBytes& bytes) {
   for (;;) {
-    unsigned char b = bytes.next();
+    Key b = bytes.next();
     if (b != kEsc) return b;
     int c = bytes.next_soon();
     if (c < 0) return kEsc;
@@ -107,12 +127,7 @@ unsigned char key_sequences_read(KeyBytes& bytes) {
       return kEsc;
     }
     if (c != '[' && c != 'O') continue;  // Alt and a key
-    switch (key_sequences_rest(bytes, c == '[')) {
-      case Sequence::up: return '8';
-      case Sequence::down: return '2';
-      case Sequence::right: return '6';
-      case Sequence::left: return '4';
-      case Sequence::dropped: break;
-    }
+    Key key = key_sequences_rest(bytes, c == '[');
+    if (key != kNoKey) return key;
   }
 }

@@ -1,18 +1,23 @@
 // The key reader's half that knows what terminals send: it turns the bytes of
-// the input into the one-byte keys the screens know. The cursor keys come as the
-// keypad digits they stand on (Up 8, Down 2, Left 4, Right 6); every other escape
-// sequence, and ESC with one more byte (Alt and a key), is dropped, so that none
-// of them acts as ESC.
+// the input into the keys the screens know. The cursor keys come as the keypad
+// digits they stand on (Up 8, Down 2, Left 4, Right 6); Page Up, Page Down, Home
+// and End as their named keys, from each form terminals send them in (ESC [ 5 ~
+// and ESC [ 6 ~; ESC [ H, ESC O H, ESC [ 1 ~ and ESC [ 7 ~; ESC [ F, ESC O F,
+// ESC [ 4 ~ and ESC [ 8 ~). Every other escape sequence, and ESC with one more
+// byte (Alt and a key), is dropped, so that none of them acts as ESC.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/keys.h"
+
 // Where the key reader takes its bytes from.
 class KeyBytes {
  public:
-  // The next byte, however long it takes to come.
-  virtual unsigned char next() = 0;
+  // The next byte, however long it takes to come; or a key read whole before
+  // and given back as it was (the keys held back for a screen), named keys too.
+  virtual Key next() = 0;
   // The next byte if it comes within the short time a terminal takes between the
   // bytes of one sequence; -1 when none does.
   virtual int next_soon() = 0;
@@ -24,7 +29,7 @@ class KeyBytes {
 };
 
 // The next key. A lone ESC is ESC once no byte has followed it soon.
-unsigned char key_sequences_read(KeyBytes& bytes);
+Key key_sequences_read(KeyBytes& bytes);
 
 // Where the cursor can be after the bytes written before a request for its
 // position: on `row` (any row for 0), from `first_column` to `last_column`.

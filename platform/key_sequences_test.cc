@@ -1,8 +1,10 @@
 #include "platform/key_sequences.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/console.h"
@@ -13,41 +15,66 @@ namespace {
 TEST(KeySequences, TerminalSequencesBecomeKeysOrNothing) {
   struct Case {
     std::string sent;
-    std::string keys;
+    std::vector<Key> keys;
   } cases[] = {
-      {"a", "a"},
-      {"Q5", "Q5"},  // upper case is the screens' business
-      {"\r", "\x0D"},
-      {"\x82\xA0\xFF", "\x82\xA0\xFF"},
-      {"\x1B", "\x1B"},  // a lone ESC, once nothing has followed it
-      {"\x1B[A\x1B[B\x1B[C\x1B[D", "8264"},
-      {"\x1BOA\x1BOB\x1BOC\x1BOD", "8264"},
-      {"\x1B[1;5A\x1B[1;2D\x1B[3B", "842"},
-      {"\x1B[15~x", "x"},  // F5
-      {"\x1B[5~\x1B[6~x", "x"},  // PgUp, PgDn
-      {"\x1B[H\x1B[1;5Fx", "x"},  // Home, Ctrl-End
-      {"\x1BOPx", "x"},  // F1 as SS3
-      {"\x1B[<0;10;5Mq\x1B[<0;10;5m", "q"},  // SGR mouse press and release
-      {"\x1B[M !!q", "q"},  // X10 mouse report
-      {"\x1B[M\xE0\x1B\x9Bq", "q"},  // its three bytes are taken raw, whatever they are
-      {"\x1B[I\x1B[O", ""},  // focus in and out
-      {"\x1Bxy", "y"},  // Alt+x
-      {"\x1B\r", ""},
-      {"\x1B\x1B", "\x1B\x1B"},
-      {"\x1B\x1B[A", "\x1B" "8"},
-      {"\x1B[1\r", "\r"},  // a byte that cannot stand in a sequence is a key again
+      {"a", byte_keys("a")},
+      {"Q5", byte_keys("Q5")},  // upper case is the screens' business
+      {"\r", byte_keys("\x0D")},
+      {"\x82\xA0\xFF", byte_keys("\x82\xA0\xFF")},
+      {"\x1B", byte_keys("\x1B")},  // a lone ESC, once nothing has followed it
+      {"\x1B[A\x1B[B\x1B[C\x1B[D", byte_keys("8264")},
+      {"\x1BOA\x1BOB\x1BOC\x1BOD", byte_keys("8264")},
+      {"\x1B[1;5A\x1B[1;2D\x1B[3B", byte_keys("842")},
+      {"\x1B[15~x", byte_keys("x")},  // F5
+      // The paging keys in every form terminals send them in.
+      {"\x1B[5~\x1B[6~x", {kKeyPageUp, kKeyPageDown, 'x'}},
+      {"\x1B[H\x1BOH\x1B[1~\x1B[7~", {kKeyHome, kKeyHome, kKeyHome, kKeyHome}},
+      {"\x1B[F\x1BOF\x1B[4~\x1B[8~", {kKeyEnd, kKeyEnd, kKeyEnd, kKeyEnd}},
+      // With a modifier, or with more digits, they are other keys, which mean nothing.
+      {"\x1B[1;5F\x1B[1;2H\x1B[5;5~\x1B[6;2~\x1B[55~\x1B[16~\x1B[2~\x1B[3~x", byte_keys("x")},
+      {"\x1BO5~\x1BO1~\x1B[?5~\x1B[5^x", byte_keys("x")},  // "~" after SS3; a private form; rxvt's Ctrl-PgUp
+      {"\x1BOPx", byte_keys("x")},  // F1 as SS3
+      {"\x1B[<0;10;5Mq\x1B[<0;10;5m", byte_keys("q")},  // SGR mouse press and release
+      {"\x1B[M !!q", byte_keys("q")},  // X10 mouse report
+      {"\x1B[M\xE0\x1B\x9Bq", byte_keys("q")},  // its three bytes are taken raw, whatever they are
+      {"\x1B[I\x1B[O", {}},  // focus in and out
+      {"\x1Bxy", byte_keys("y")},  // Alt+x
+      {"\x1B\r", {}},
+      {"\x1B\x1B", byte_keys("\x1B\x1B")},
+      {"\x1B\x1B[A", byte_keys("\x1B" "8")},
+      {"\x1B\x1B[6~", {0x1B, kKeyPageDown}},
+      {"\x1B[1\r", byte_keys("\r")},  // a byte that cannot stand in a sequence is a key again
+      {"\x1B[6\x1B[5~", {kKeyPageUp}},  // an ESC ends the sequence before it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(shown_bytes(c.sent));
     ConsoleForTest console;
     console_start();
     console.send(c.sent);
-    std::string keys;
-    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_byte());
-    EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));
+    std::vector<Key> keys;
+    for (size_t i = 0; i < c.keys.size(); ++i) keys.push_back(console_read_key());
+    EXPECT_EQ(shown_keys(keys), shown_keys(c.keys));
     // Nothing of the sequence is left over for the next key.
     console.send("z");
-    EXPECT_EQ(console_read_byte(), 'z');
+    EXPECT_EQ(console_read_key(), 'z');
+  }
+}
+
+TEST(KeySequences, ASequenceInPartsWithinTheGapIsOneKey) {
+  // The terminal's bytes may come in several reads; a few milliseconds apart they
+  // are still one key.
+  for (const char* first : {"\x1B", "\x1B[", "\x1B[6"}) {
+    SCOPED_TRACE(shown_bytes(first));
+    ConsoleForTest console;
+    console_start();
+    console.send(first);
+    std::thread rest([&] {
+      usleep(5 * 1000);
+      console.send(std::string("\x1B[6~").substr(std::string(first).size()) + "z");
+    });
+    EXPECT_EQ(console_read_key(), kKeyPageDown);
+    EXPECT_EQ(console_read_key(), 'z');
+    rest.join();
   }
 }
 
@@ -89,7 +116,7 @@ TEST(KeySequences, ACursorPositionReportIsCutOutOfTheInput) {
   ConsoleForTest console;
   console_start();
   console.send("\x1B[12;3Rx");
-  EXPECT_EQ(console_read_byte(), 'x');
+  EXPECT_EQ(console_read_key(), 'x');
 }
 
 TEST(KeySequences, AReportBegunIsToldFromOtherInput) {
@@ -120,6 +147,7 @@ TEST(KeySequences, TheEndOfInputEndsTheProgram) {
       {ConsoleForTest::On::pipes, "ab\r", "ab\r"},  // keys from a pipe are plain bytes
       {ConsoleForTest::On::pipes, "a\x1B", "a\x1B"},  // the end does not swallow a lone ESC
       {ConsoleForTest::On::pipes, "\x1B[1;5", ""},
+      {ConsoleForTest::On::pipes, "\x1B[6", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(shown_bytes(c.sent) + (c.on == ConsoleForTest::On::pty ? " on a pty" : " on a pipe"));
@@ -127,11 +155,11 @@ TEST(KeySequences, TheEndOfInputEndsTheProgram) {
     console_start();
     console.send(c.sent);
     std::string keys;
-    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_byte());
+    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_key());
     EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));
     console.close_input();
     try {
-      console_read_byte();
+      console_read_key();
       ADD_FAILURE() << "a key was read after the end of input";
     } catch (const EndRequest& end) {
       EXPECT_EQ(end.status, 0);
@@ -144,7 +172,7 @@ TEST(KeySequences, TheEndOfInputEndsTheProgram) {
 class BurstBytes final : public KeyBytes {
  public:
   explicit BurstBytes(std::vector<std::string> bursts) : bursts_(std::move(bursts)) {}
-  unsigned char next() override {
+  Key next() override {
     if (!pushed_.empty()) return take_pushed();
     while (at_ == bursts_[burst_].size()) {
       ++burst_;
@@ -174,24 +202,32 @@ class BurstBytes final : public KeyBytes {
 TEST(KeySequences, ASequenceCutShortIsDropped) {
   struct Case {
     std::vector<std::string> bursts;
-    std::string keys;
+    std::vector<Key> keys;
   } cases[] = {
-      {{"\x1B[1;", "a"}, "a"},
-      {{"\x1B[", "A"}, "A"},
-      {{"\x1BO", "A"}, "A"},
-      {{"\x1B[M!", "x"}, "x"},  // a mouse report that lost its last bytes
-      {{"\x1B", "[A"}, "\x1B[A"},  // ESC alone, then "[" and "A" typed later
-      {{"\x1B", "\x1B", "x"}, "\x1B\x1Bx"},
-      {{"\x1B\x1B", "[A"}, "\x1B\x1B[A"},
+      {{"\x1B[1;", "a"}, byte_keys("a")},
+      {{"\x1B[", "A"}, byte_keys("A")},
+      {{"\x1BO", "A"}, byte_keys("A")},
+      {{"\x1B[M!", "x"}, byte_keys("x")},  // a mouse report that lost its last bytes
+      {{"\x1B", "[A"}, byte_keys("\x1B[A")},  // ESC alone, then "[" and "A" typed later
+      {{"\x1B", "\x1B", "x"}, byte_keys("\x1B\x1Bx")},
+      {{"\x1B\x1B", "[A"}, byte_keys("\x1B\x1B[A")},
+      // A paging key cut at each of its bytes: its rest is typed, not sent.
+      {{"\x1B", "[6~"}, byte_keys("\x1B[6~")},
+      {{"\x1B[", "6~"}, byte_keys("6~")},
+      {{"\x1B[6", "~"}, byte_keys("~")},
+      {{"\x1BO", "H"}, byte_keys("H")},
+      {{"\x1B", "OF"}, byte_keys("\x1BOF")},
+      // Whole in each burst, they are keys however the bursts fall.
+      {{"\x1B[6~", "\x1B[H", "\x1BOF", "\x1B[5~"}, {kKeyPageDown, kKeyHome, kKeyEnd, kKeyPageUp}},
   };
   for (const Case& c : cases) {
     std::string all;
     for (const std::string& burst : c.bursts) all += shown_bytes(burst) + " | ";
     SCOPED_TRACE(all);
     BurstBytes bytes(c.bursts);
-    std::string keys;
-    for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(key_sequences_read(bytes));
-    EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));
+    std::vector<Key> keys;
+    for (size_t i = 0; i < c.keys.size(); ++i) keys.push_back(key_sequences_read(bytes));
+    EXPECT_EQ(shown_keys(keys), shown_keys(c.keys));
   }
 }
 

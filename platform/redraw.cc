@@ -30,7 +30,7 @@ std::string redraw_narrow_notice;
 bool redraw_notice_shown = false;
 std::string redraw_shown_notice;
 // Keys that came while the notice was shown, for the screen once it is back.
-std::string redraw_held;
+std::vector<Key> redraw_held;
 
 std::vector<RedrawLayer>& redraw_layers() {
   static std::vector<RedrawLayer> layers;
@@ -121,19 +121,20 @@ void redraw_follow_size() {
   if (due ? !redraw_notice_shown || *due != redraw_shown_notice : redraw_notice_shown) redraw_all();
 }
 
-bool redraw_key_acts(unsigned char key) {
+bool redraw_key_acts(Key key) {
   if (!redraw_notice_shown || redraw_layers().empty()) return true;
-  return redraw_layers().back().ending_keys.find(static_cast<char>(key)) != std::string::npos;
+  const std::string& ending = redraw_layers().back().ending_keys;
+  return key <= 0xFF && ending.find(static_cast<char>(key)) != std::string::npos;
 }
 
-void redraw_hold(unsigned char key) {
-  if (redraw_held.size() < kKeptMax) redraw_held += static_cast<char>(key);
+void redraw_hold(Key key) {
+  if (redraw_held.size() < kKeptMax) redraw_held.push_back(key);
 }
 
-int redraw_take_held() {
+Key redraw_take_held() {
   if (redraw_notice_shown || redraw_held.empty()) return -1;
-  unsigned char key = static_cast<unsigned char>(redraw_held[0]);
-  redraw_held.erase(0, 1);
+  Key key = redraw_held.front();
+  redraw_held.erase(redraw_held.begin());
   return key;
 }
 

@@ -3,6 +3,8 @@
 // does; the screens reach the stack through RedrawScope in console.h.
 #pragma once
 
+#include "platform/keys.h"
+
 // A screen is up: some RedrawScope lives.
 bool redraw_has_screen();
 // Everything on the screen again: the screens, or the notice in their place.
@@ -14,8 +16,8 @@ void redraw_follow_size();
 // Only the keys that end the program act while a notice stands in the screens'
 // place; the others are held back for the screen (redraw_hold), and given once
 // it is back (redraw_take_held, -1 while there is none to give).
-bool redraw_key_acts(unsigned char key);
-void redraw_hold(unsigned char key);
-int redraw_take_held();
+bool redraw_key_acts(Key key);
+void redraw_hold(Key key);
+Key redraw_take_held();
 // No narrowest window, no notice shown, no key held: as console_init leaves it.
 void redraw_reset();

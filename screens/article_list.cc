@@ -1,10 +1,14 @@
 #include "screens/article_list.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "index/article_record.h"
 #include "index/index_files.h"
+#include "index/index_reader.h"
 #include "logs/log_source.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
@@ -41,7 +45,6 @@ std::string article_line(const ArticleRecord& article) {
   return "<" + lines_field(article.lines) + "> " + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
 }
 
-std::string article_line(const unsigned char* bytes) { return article_line(decode_article(bytes)); }
 
 int article_list(const LogSource& source, const GroupRecord& chosen) {
   const GroupRecord group = chosen;
@@ -50,14 +53,18 @@ int article_list(const LogSource& source, const GroupRecord& chosen) {
   File log;
   if (!source.open(log)) fatal_end(kLogNotOpened);
   PagedList list;
-  list.records = &index;
-  list.record_size = ArticleRecord::kSize;
-  list.base = group.first;
-  list.last_index = group.count == 0 ? 0 : group.count - 1u;
-  list.end = group.count;
+  list.count = std::max<uint64_t>(group.count, 1);
   list.title = "  " + fixed_width(group.name, 78);
-  list.line = [](const unsigned char* bytes) { return article_line(bytes); };
-  list.choose = [&](const unsigned char* bytes) { show_article(decode_article(bytes), log); };
+  list.line = [&](uint64_t i) -> std::optional<std::string> {
+    const std::optional<ArticleRecord> article = read_group_article(index, log, group, i);
+    if (!article) return std::nullopt;
+    return article_line(*article);
+  };
+  list.choose = [&](uint64_t i) {
+    if (const std::optional<ArticleRecord> article = read_group_article(index, log, group, i)) {
+      show_article(*article, log);
+    }
+  };
   run_paged_list(list, article_cursor);
   index.close();
   log.close();

@@ -1,10 +1,11 @@
 #include "screens/newsgroup_menu.h"
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "index/index_files.h"
-#include "index/group_record.h"
-#include "index/wide_layout.h"
+#include "index/index_reader.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "screens/article_list.h"
@@ -29,26 +30,20 @@ std::string menu_line(const GroupRecord& group) {
   return "    " + fixed_width(group.name, name_width) + " <" + count + ">";
 }
 
-std::string menu_line(const unsigned char* bytes) { return menu_line(decode_group(bytes)); }
-
-namespace {
-
-GroupRecord decode_listed(const unsigned char* bytes) {
-  return index_layout == IndexLayout::wide ? decode_wide_group(bytes) : decode_group(bytes);
-}
-
-}  // namespace
-
 int newsgroup_menu(const LogSource& log) {
   File groups;
   if (!groups.open(kGroupListFile, "rb")) fatal_end(kGroupListNotOpened);
   PagedList list;
-  list.records = &groups;
-  list.record_size = index_layout == IndexLayout::wide ? WideGroup::kSize : GroupRecord::kSize;
-  list.last_index = static_cast<uint32_t>(last_group_index);
+  list.count = last_group_index + uint64_t{1};
   list.title = std::string(kTitle);
-  list.line = [](const unsigned char* bytes) { return menu_line(decode_listed(bytes)); };
-  list.choose = [&](const unsigned char* bytes) { article_list(log, decode_listed(bytes)); };
+  list.line = [&](uint64_t index) -> std::optional<std::string> {
+    const std::optional<GroupRecord> group = read_group(groups, index);
+    if (!group) return std::nullopt;
+    return menu_line(*group);
+  };
+  list.choose = [&](uint64_t index) {
+    if (const std::optional<GroupRecord> group = read_group(groups, index)) article_list(log, *group);
+  };
   list.leaving_ends_program = true;
   run_paged_list(list, menu_cursor);
   groups.close();

@@ -17,4 +17,3 @@ int newsgroup_menu(const LogSource& log);
 
 // A group's line: "    %-68.68s <%d>" with its name and its count, unsigned.
 std::string menu_line(const GroupRecord& group);
-std::string menu_line(const unsigned char* group_record);

@@ -124,6 +124,7 @@ int show_article(const ArticleRecord& article, File& log) {
         return 0;
       case 'x':
       case '2':
+      case kKeyPageDown:
         if (pager.complete()) return 0;
         start = pager.here();
         redraws.draw();

@@ -275,4 +275,30 @@ TEST(Pager, AnArticleOfMoreThan32767LinesIsShownToItsLastLine) {
   }
 }
 
+TEST(Pager, PageDownTurnsThePageAsXDoesAndTheOtherPagingKeysDoNothing) {
+  ScratchDir dir;
+  TestArticle a;
+  for (int i = 0; i < 40; ++i) a.body.push_back("line " + std::to_string(i));
+  write_bytes("a.log", log_text({a}));
+  std::vector<ArticleRecord> records = index_of("a.log");
+  File log;
+  ASSERT_TRUE(log.open("a.log", "r"));
+  auto times = [](int n, const std::string& keys) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += keys;
+    return all;
+  };
+  for (int16_t rows : {23, 6, 2}) {
+    SCOPED_TRACE(rows);
+    vsize = rows;
+    const std::vector<Rows> by_x = page_through(records[0], log);
+    ASSERT_GT(by_x.size(), 1u);
+    // Each ends the article on its last page, or the keys would run out first.
+    EXPECT_EQ(pages_shown(records[0], log, times(1024, "\x1b[6~")), by_x);
+    EXPECT_EQ(pages_shown(records[0], log, times(256, "\x1b[5~\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[F\x1bOF\x1b[4~\x1b[8~x")),
+              by_x);
+  }
+  vsize = 23;
+}
+
 }  // namespace

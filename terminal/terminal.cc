@@ -33,9 +33,9 @@ void red_text() { console_write("\x1b[31m"); }
 void yellow_text() { console_write("\x1b[33m"); }
 void reset_attributes() { console_write("\x1b[m"); }
 
-unsigned char read_key() {
-  unsigned char key = console_read_byte();
-  if (key >= 'A' && key <= 'Z') key = static_cast<unsigned char>(key + 0x20);
+Key read_key() {
+  Key key = console_read_key();
+  if (key >= 'A' && key <= 'Z') key += 0x20;
   return key;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/keys.h"
+
 void clear_screen();
 void move_cursor(int row, int column);
 void reverse_video();
@@ -13,8 +15,9 @@ void red_text();
 void yellow_text();
 void reset_attributes();
 
-// One key, A to Z lower-cased, so every letter acts the same with Shift or Caps Lock.
-unsigned char read_key();
+// One key, A to Z lower-cased, so every letter acts the same with Shift or Caps
+// Lock: a byte, or one of the named keys (kKeyPageDown...) above the bytes.
+Key read_key();
 
 constexpr unsigned char kEnter = 0x0D;
 constexpr unsigned char kEscape = 0x1B;

@@ -136,6 +136,23 @@ TEST_F(PagerScreen, KeysThatMeanNothingChangeNothing) {
   EXPECT_EQ(t.row(1), "  fj.test");
 }
 
+TEST_F(PagerScreen, PageDownIsXAndTheOtherPagingKeysDoNothing) {
+  TestArticle a;
+  for (int i = 0; i < 40; ++i) a.body.push_back("body line " + std::to_string(i));
+  open(a);
+  // Page Up, Home and End in every form: the pager goes forward only.
+  std::string before = t.output();
+  t.send("\x1b[5~\x1b[H\x1bOH\x1b[1~\x1b[7~\x1b[F\x1bOF\x1b[4~\x1b[8~");
+  EXPECT_TRUE(t.wait_quiet(200));
+  EXPECT_EQ(t.output(), before);
+  keys("\x1b[6~");
+  EXPECT_EQ(t.row(2), "body line 18");
+  EXPECT_EQ(t.row(23), "body line 39");
+  keys("\x1b[6~");  // the last page, and on it, back to the list on the same line
+  EXPECT_EQ(t.row(1), "  fj.test");
+  EXPECT_TRUE(t.reverse_at(2, 1));
+}
+
 TEST_F(PagerScreen, TheEditorOnThePadFileThenTheSamePage) {
   TestArticle a;
   a.body.assign(17, "line");

@@ -68,16 +68,20 @@ TEST_F(Replies, DialogIsDrawnOverThePage) {
     ASSERT_TRUE(t->wait_for([&] { return t->cursor() == Terminal::Position{11, 1}; }));
   }
 
-  // A key that means nothing: the same choice line and marker, written again.
+  // A key that means nothing, a paging key too: the same choice line and
+  // marker, written again.
   const std::string redrawn =
       "\x1b[10;19H              YES   NO  QUIT         \x1b[33m\x1b[10;38H[NO]\r\n\x1b[m";
   ASSERT_TRUE(t->wait_for([&] { return t->output().ends_with("[NO]\r\n\x1b[m"); }));
-  size_t before = t->output().size();
-  t->send("x");
-  ASSERT_TRUE(t->wait_for([&] { return t->output().size() > before && t->output().ends_with("\x1b[m"); }));
-  EXPECT_TRUE(t->wait_quiet());
-  EXPECT_EQ(t->output().substr(before), redrawn);
-  EXPECT_EQ(t->row(10), choice_row("[NO]", 38));
+  for (const char* key : {"x", "\x1b[6~", "\x1b[5~", "\x1b[H", "\x1b[F"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(key)));
+    size_t before = t->output().size();
+    t->send(key);
+    ASSERT_TRUE(t->wait_for([&] { return t->output().size() > before && t->output().ends_with("\x1b[m"); }));
+    EXPECT_TRUE(t->wait_quiet());
+    EXPECT_EQ(t->output().substr(before), redrawn);
+    EXPECT_EQ(t->row(10), choice_row("[NO]", 38));
+  }
 
   // A resize draws the page and the dialog over it again, the marker kept.
   t->resize(30, 90);
@@ -133,6 +137,7 @@ TEST_F(Replies, KeysAnswerTheFirstQuestion) {
       {"\x1b", "QUIT"},   {"6\r", "NO"},    {"66\r", "QUIT"}, {"666\r", "YES"},
       {"4\r", "QUIT"},    {"445", "NO"},    {"\x1b[D\r", "QUIT"}, {"\x1b[C\r", "NO"},
       {"x\r", "YES"},     {"6y", "YES"},    {"4n", "NO"},    {"6q", "QUIT"},
+      {"\x1b[6~\x1b[5~\x1b[H\x1b[F\r", "YES"},  {"6\x1b[6~\x1b[4~\r", "NO"},  // paging keys mean nothing here
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.keys)));

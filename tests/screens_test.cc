@@ -10,6 +10,7 @@
 #include "tests/log_builder.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
+#include "tests/shown_bytes.h"
 #include "tests/sjis_text.h"
 #include "tests/terminal.h"
 
@@ -218,9 +219,10 @@ TEST_F(Screens, KeysThatArriveAsSequences) {
   keys("E");
   EXPECT_EQ(highlighted_row(t), 4);
   std::string before = t.output();
-  // Function keys, PgUp, Home, a mouse report, Alt+x and keys without a meaning
-  // change nothing, and none of them leaves the screen as ESC would.
-  t.send("\x1b[15~\x1b[5~\x1b[H\x1b[M !!\x1b[<0;10;5M\x1bxzZ7\x01");
+  // Function keys, Insert, Ctrl-PgUp, Ctrl-Home, a mouse report, Alt+x and keys
+  // without a meaning change nothing, and none of them leaves the screen as ESC
+  // would.
+  t.send("\x1b[15~\x1b[2~\x1b[5;5~\x1b[1;5H\x1b[M !!\x1b[<0;10;5M\x1bxzZ7\x01");
   EXPECT_TRUE(t.wait_quiet(200));
   EXPECT_EQ(t.output(), before);
   keys("5");  // "5" chooses as Enter does
@@ -308,6 +310,137 @@ TEST_F(Screens, AResizeKeepsTheSameRecordHighlighted) {
   EXPECT_EQ(row_highlighted(t, menu_row(0, 50)), 2);
   keys("q");
   expect_ended_cleanly(0);
+}
+
+// Every form each paging key comes in.
+const std::vector<std::string> kHomeKeys = {"\x1b[H", "\x1bOH", "\x1b[1~", "\x1b[7~"};
+const std::vector<std::string> kEndKeys = {"\x1b[F", "\x1bOF", "\x1b[4~", "\x1b[8~"};
+const std::string kPageUp = "\x1b[5~";
+const std::string kPageDown = "\x1b[6~";
+
+std::string menu_entry(int g) { return menu_row(g, g == 0 ? 50 : 1); }
+std::string list_entry(int i) { return list_row(i); }
+
+// Keys and what they leave on a list: the entry on row 2 and the highlighted
+// row. A key at an edge of the list writes nothing at all.
+struct Step {
+  std::string keys;
+  int top;
+  int highlighted;
+  bool writes = true;
+};
+
+class PagingKeys : public Screens {
+ protected:
+  // Sends each step's keys and checks the page they leave: the entries from `top`
+  // on, one a row down to the last row the list uses or the list's end, then
+  // blank rows.
+  void walk(const std::vector<Step>& steps, int count, int last_row, std::string (*line)(int)) {
+    Terminal& t = *terminal;
+    for (const Step& s : steps) {
+      SCOPED_TRACE(shown_bytes(s.keys));
+      const std::string before = t.output();
+      t.send(s.keys);
+      if (!s.writes) {
+        EXPECT_TRUE(t.wait_quiet(200));
+        EXPECT_EQ(shown_bytes(t.output().substr(before.size())), "");
+        continue;
+      }
+      const std::string want = line(s.top + s.highlighted - 2);
+      ASSERT_TRUE(t.wait_for([&] { return t.row(2) == line(s.top) && row_highlighted(t, want) == s.highlighted; }))
+          << t.screen();
+      t.wait_quiet(60);
+      for (int r = 2; r <= t.rows(); ++r) {
+        const int entry = s.top + r - 2;
+        EXPECT_EQ(t.row(r), r <= last_row && entry < count ? line(entry) : "") << "row " << r;
+      }
+    }
+  }
+};
+
+TEST_F(PagingKeys, PagesOfTheDefaultSizeAndAShortLastPage) {
+  start();
+  // The menu's 30 newsgroups: a page of 22 and one of 8.
+  std::vector<Step> menu = {
+      {kPageDown, 22, 2},  {kPageDown, 22, 9}, {kPageDown, 22, 9, false}, {kPageUp, 0, 9},
+      {kPageUp, 0, 2},     {kPageUp, 0, 2, false},
+      {"xxx" + kPageUp, 0, 2},  // on the first page, to the first line
+  };
+  for (size_t i = 0; i < kEndKeys.size(); ++i) {
+    menu.push_back({kEndKeys[i], 22, 9});
+    menu.push_back({kEndKeys[i], 22, 9, false});
+    menu.push_back({kHomeKeys[i], 0, 2});
+    menu.push_back({kHomeKeys[i], 0, 2, false});
+  }
+  walk(menu, 30, 23, menu_entry);
+
+  // A move within the page writes the two lines again, and nothing else.
+  keys("xxx");
+  const std::string before = terminal->output();
+  terminal->send(kHomeKeys[0]);
+  ASSERT_TRUE(terminal->wait_for([&] { return highlighted_row(*terminal) == 2; }));
+  terminal->wait_quiet(60);
+  EXPECT_EQ(shown_bytes(terminal->output().substr(before.size())),
+            shown_bytes("\x1b[5;1H\x1b[m" + menu_entry(3) + "\x1b[2;1H\x1b[7m" + menu_entry(0) + "\x1b[m"));
+
+  // The first newsgroup's 50 articles: pages of 22, 22 and 6.
+  keys("\r");
+  walk({{kEndKeys[1], 44, 7},
+        {kPageUp, 22, 7},
+        {kPageUp, 0, 7},
+        {kPageUp, 0, 2},
+        {kPageDown + kPageDown, 44, 2},
+        {"x" + kPageUp + kPageDown, 44, 3},
+        {kPageDown, 44, 7},
+        {kPageDown, 44, 7, false}},
+       50, 23, list_entry);
+  // The last article, and back on its line.
+  keys("\r");
+  EXPECT_EQ(terminal->row(2).substr(0, 9), "=== <149>");
+  keys("\x1b");
+  EXPECT_EQ(row_highlighted(*terminal, list_entry(49)), 7);
+  walk({{kHomeKeys[3], 0, 2}}, 50, 23, list_entry);
+  keys("\x1b");
+  EXPECT_EQ(row_highlighted(*terminal, menu_entry(0)), 2);
+  keys("q");
+  expect_ended_cleanly(0);
+}
+
+TEST_F(PagingKeys, ListsOfWholePages) {
+  start("vsize = 11\r\n");
+  // 30 newsgroups, 50 articles: pages of 10 each, the last one full.
+  walk({{kPageDown, 10, 2},
+        {kPageDown + kPageDown, 20, 11},
+        {kPageDown, 20, 11, false},
+        {kPageUp, 10, 11},
+        {kHomeKeys[2], 0, 2},
+        {kEndKeys[2], 20, 11}},
+       30, 11, menu_entry);
+  keys(kHomeKeys[0] + "\r");
+  walk({{kEndKeys[3], 40, 11}, {kPageUp + kPageUp, 20, 11}, {"e" + kPageDown, 30, 10}}, 50, 11, list_entry);
+}
+
+TEST_F(PagingKeys, OneLineAPage) {
+  start("vsize = 2\r\n");
+  walk({{kPageDown, 1, 2},
+        {kPageDown, 2, 2},
+        {kEndKeys[0], 29, 2},
+        {kPageDown, 29, 2, false},
+        {kPageUp, 28, 2},
+        {kHomeKeys[1], 0, 2},
+        {kPageUp, 0, 2, false}},
+       30, 2, menu_entry);
+  keys("\r");
+  walk({{kEndKeys[0], 49, 2}, {kPageUp, 48, 2}, {kHomeKeys[0], 0, 2}}, 50, 2, list_entry);
+}
+
+TEST_F(PagingKeys, AResizeKeepsTheRecordAPagingKeyHighlighted) {
+  start();
+  keys("\r");
+  walk({{kEndKeys[0], 44, 7}}, 50, 23, list_entry);
+  resize(15, 80);  // pages of 14 rows: the 50th article is on the fourth page's 8th row
+  EXPECT_EQ(row_highlighted(*terminal, list_entry(49)), 9) << terminal->screen();
+  walk({{kPageUp, 28, 9}, {kPageDown, 42, 9}}, 50, 15, list_entry);
 }
 
 // "画面の幅を80桁以上にしてください"

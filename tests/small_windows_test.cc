@@ -65,13 +65,17 @@ TEST_P(SmallWindows, NothingScrollsAndTheDialogWaitsForRoom) {
   scrolled_before_screens = t->scrolled_lines();
 
   keys("x", "menu", Shown::nothing);  // its one newsgroup stays marked
+  keys("\x1b[6~\x1b[F", "menu, Page Down and End", Shown::nothing);
   keys("\r", "article list");
   keys("x", "article list");
+  keys("\x1b[H", "article list, Home");
+  keys("\x1b[6~", "article list, Page Down");
   keys("e\r", "pager");
   // The page's first row, the article's separator line: in a window of one row,
   // the one row, and no other line drawn over it.
   EXPECT_TRUE(t->row(rows == 1 ? 1 : 2).starts_with("=== <")) << t->screen();
   keys("x", "pager, next page");
+  keys("\x1b[6~", "pager, Page Down");
   keys("r", "dialog");
   if (rows < 11) {
     EXPECT_EQ(t->row(1), kLowNotice) << t->screen();
@@ -84,6 +88,7 @@ TEST_P(SmallWindows, NothingScrollsAndTheDialogWaitsForRoom) {
   keys("6", "dialog, Right", moves);
   keys("\x1b[C", "dialog, Right", moves);
   keys("4", "dialog, Left", moves);
+  keys("\x1b[6~", "dialog, Page Down", Shown::nothing);
   if (rows < 11) {
     // The keys waited; with room, the page and the dialog come back, then act.
     EXPECT_EQ(t->row(1), kLowNotice) << t->screen();
