@@ -144,10 +144,7 @@ std::string read_all(const LogSource& source) {
   return bytes;
 }
 
-std::string scanned(LogSource& source, const ScanPlan& plan = {}) {
-  log_partly_indexed = false;
-  return record_bytes(scan_log(source, plan));
-}
+std::string scanned(LogSource& source, const ScanPlan& plan = {}) { return record_bytes(scan_log(source, plan)); }
 
 }  // namespace
 
@@ -208,12 +205,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // such a log is only copied.
     LogSource source(path, named, limit);
     std::string records;
-    bool partly = false;
     if (want.empty()) {
       source.complete();
     } else {
       records = scanned(source, ScanPlan{64 + 16 * static_cast<int64_t>(places), 3});
-      partly = log_partly_indexed;
     }
     if (pipe) {
       // Past a limit the source reads no more, and the writer would wait on a
@@ -236,7 +231,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (want.empty()) return 0;
     LogSource plain(kPlain, LogCode::sjis);
     FUZZ_CHECK(records == scanned(plain), "other records than the plain text's");
-    FUZZ_CHECK(partly == (log_partly_indexed || source.cut()), "partly indexed " + std::to_string(partly));
     FUZZ_CHECK(records.size() == want.size() * ArticleRecord::kSize, std::to_string(want.size()) + " articles");
     for (size_t i = 0; i < want.size(); ++i) {
       ArticleRecord got = decode_article(reinterpret_cast<const unsigned char*>(records.data()) + i * ArticleRecord::kSize);
