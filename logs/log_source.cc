@@ -6,19 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <functional>
-#include <thread>
-#include <vector>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "logs/log_conversion.h"
 #include "logs/log_input.h"
+#include "logs/stream_copy.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
-#include "platform/helper_threads.h"
 
 namespace {
 
@@ -65,103 +62,6 @@ int make_copy(const std::string& directory) {
   if (fd >= 0) ::unlink(name.c_str());
   return fd;
 }
-
-// The copy's writes, on a thread of their own, so that the thread that unpacks
-// the log never waits for the file system: the pieces go over in a few buffers,
-// each filled where it lies. Where no thread can be had, the writes are made at
-// once.
-class CopyWriter {
- public:
-  CopyWriter(int fd, std::function<void(int64_t)> wrote) : fd_(fd), wrote_(std::move(wrote)) {
-    for (auto& buffer : buffers_) buffer = std::make_unique<unsigned char[]>(kUnpackedPiece);
-    std::vector<std::thread> started = start_helpers(1, [this](unsigned) { write_all(); });
-    if (!started.empty()) thread_ = std::move(started.front());
-  }
-  ~CopyWriter() { finish(); }
-  CopyWriter(const CopyWriter&) = delete;
-  CopyWriter& operator=(const CopyWriter&) = delete;
-
-  // The buffer to fill next; waits for one to come free.
-  unsigned char* room() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (put_ - done_ == kBuffers) {
-      changed_.wait_for(lock, std::chrono::milliseconds(10));
-      lock.unlock();
-      console_check_signals();
-      lock.lock();
-    }
-    return buffers_[put_ % kBuffers].get();
-  }
-  // The first `n` bytes of the room are the copy's next.
-  void put(size_t n) {
-    if (n == 0) return;
-    if (!thread_.joinable()) {
-      write(buffers_[put_ % kBuffers].get(), n);
-      return;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lengths_[put_ % kBuffers] = n;
-      ++put_;
-    }
-    changed_.notify_all();
-  }
-  bool failed() const { return failed_.load(); }
-  int64_t written() const { return written_.load(); }
-  // Waits for every write; the bytes written.
-  int64_t finish() {
-    if (thread_.joinable()) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ending_ = true;
-      }
-      changed_.notify_all();
-      thread_.join();
-    }
-    return written_.load();
-  }
-
- private:
-  static constexpr size_t kBuffers = 3;
-
-  void write_all() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      while (done_ == put_ && !ending_) changed_.wait(lock);
-      if (done_ == put_) return;
-      unsigned char* bytes = buffers_[done_ % kBuffers].get();
-      size_t n = lengths_[done_ % kBuffers];
-      lock.unlock();
-      write(bytes, n);
-      lock.lock();
-      ++done_;
-      changed_.notify_all();
-    }
-  }
-
-  void write(const unsigned char* bytes, size_t n) {
-    if (failed_.load()) return;
-    if (!write_copy(fd_, written_.load(), reinterpret_cast<const char*>(bytes), n)) {
-      failed_ = true;
-      return;
-    }
-    written_ += static_cast<int64_t>(n);
-    wrote_(written_.load());
-  }
-
-  const int fd_;
-  const std::function<void(int64_t)> wrote_;
-  std::unique_ptr<unsigned char[]> buffers_[kBuffers];
-  size_t lengths_[kBuffers] = {};
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  size_t put_ = 0;   // buffers handed over
-  size_t done_ = 0;  // buffers written
-  bool ending_ = false;
-  std::atomic<bool> failed_{false};
-  std::atomic<int64_t> written_{0};
-  std::thread thread_;
-};
 
 // The code of a regular file: its first lines told here, which settles a
 // Shift-JIS log at once, and the rest, where they do not, on every core. None
@@ -268,45 +168,7 @@ void LogSource::complete() {
 // soon as it can only be Shift-JIS, the copy is the log the phases read, and
 // grows for them.
 void LogSource::copy() {
-  struct Pieces : UnpackedPieces {
-    LogSource& source;
-    CopyWriter writer;
-    LogCodeGuess guess;
-    bool telling;
-    std::atomic<bool> final;  // read by the writer's thread too
-    int64_t queued = 0;
-
-    Pieces(LogSource& to)
-        : source(to), writer(to.fd_, [this](int64_t written) { published(written); }),
-          telling(!to.code_), final(to.code_ == LogCode::sjis) {}
-
-    void published(int64_t written) {
-      if (final) source.publish(std::min(written, source.limit_), false);
-    }
-    unsigned char* room() override { return writer.room(); }
-    bool filled(size_t n) override {
-      if (writer.failed()) throw LogCopyFailed{source.copy_directory_};
-      if (telling) {
-        guess.feed(std::string_view(reinterpret_cast<const char*>(writer.room()), n));
-        if (guess.settled()) {
-          telling = false;
-          final = true;
-          source.code_ = LogCode::sjis;
-          published(writer.written());
-        }
-      }
-      int64_t limit = final ? source.limit_ : 2 * source.limit_;
-      bool room = static_cast<int64_t>(n) <= limit - queued;
-      if (!room) n = static_cast<size_t>(std::max<int64_t>(limit - queued, 0));
-      writer.put(n);
-      queued += static_cast<int64_t>(n);
-      // A piece of input may give a thousand times its size of output: a signal
-      // is acted on after each piece of that.
-      console_check_signals();
-      return room;
-    }
-  } pieces(*this);
-
+  StreamCopy pieces(fd_, code_, limit_, copy_directory_, [this](int64_t bytes) { publish(bytes, false); });
   if (packing_ == Packing::none) {
     for (;;) {
       if (input_->left() == 0 && !input_->fill(1)) break;
@@ -322,9 +184,9 @@ void LogSource::copy() {
     cut_ = unpack(packing_, *input_, pieces);
   }
   input_.reset();
-  int64_t written = pieces.writer.finish();
-  if (pieces.writer.failed()) throw LogCopyFailed{copy_directory_};
-  if (!code_) code_ = pieces.guess.code();
+  int64_t written = pieces.finish();
+  if (pieces.failed()) throw LogCopyFailed{copy_directory_};
+  if (!code_) code_ = pieces.code();
   if (code_ == LogCode::sjis) {
     if (written > limit_) {
       if (::ftruncate(fd_, limit_) != 0) throw LogCopyFailed{copy_directory_};
