@@ -3,9 +3,9 @@
 #include <chrono>
 #include <vector>
 
-#include "logs/log_conversion.h"
 #include "logs/packed_log.h"
 #include "platform/console.h"
+#include "platform/descriptor_io.h"
 #include "platform/helper_threads.h"
 
 CopyWriter::CopyWriter(int fd, std::function<void(int64_t)> wrote) : fd_(fd), wrote_(std::move(wrote)) {
@@ -69,7 +69,7 @@ void CopyWriter::write_buffers() {
 
 void CopyWriter::write(const unsigned char* bytes, size_t n) {
   if (failed_.load()) return;
-  if (!write_copy(fd_, written_.load(), reinterpret_cast<const char*>(bytes), n)) {
+  if (!descriptor_write_all(fd_, bytes, n, written_.load())) {
     failed_ = true;
     return;
   }

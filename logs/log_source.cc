@@ -14,6 +14,7 @@
 #include "logs/log_input.h"
 #include "logs/stream_copy.h"
 #include "platform/console.h"
+#include "platform/descriptor_io.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
 
@@ -69,7 +70,7 @@ int make_copy(const std::string& directory) {
 std::optional<LogCode> code_of_file(int fd, int64_t size) {
   constexpr size_t kFirst = 64 << 10;
   char first[kFirst];
-  ssize_t got = ::pread(fd, first, sizeof first, 0);
+  int64_t got = descriptor_read_at(fd, 0, first, sizeof first);
   std::string_view lines(first, got > 0 ? static_cast<size_t>(got) : 0);
   // The parts told apart must meet right after a line feed.
   lines = lines.substr(0, lines.rfind('\n') + 1);
@@ -95,7 +96,7 @@ LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64
   if (::fstat(in->fd(), &st) != 0 || S_ISDIR(st.st_mode) || ::isatty(in->fd())) fatal_end(kLogNotFound);
   if (S_ISREG(st.st_mode)) {
     char mark[kPackingMarkBytes];
-    ssize_t got = ::pread(in->fd(), mark, sizeof mark, 0);
+    int64_t got = descriptor_read_at(in->fd(), 0, mark, sizeof mark);
     packing_ = packing_of(std::string_view(mark, got > 0 ? static_cast<size_t>(got) : 0));
     if (packing_ == Packing::none) {
       if (!code_) code_ = code_of_file(in->fd(), st.st_size);
