@@ -1,12 +1,6 @@
 #include "logs/log_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,9 +8,11 @@
 #include "logs/log_input.h"
 #include "logs/stream_copy.h"
 #include "platform/console.h"
+#include "platform/descriptor.h"
 #include "platform/descriptor_io.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
+#include "platform/private_file.h"
 
 namespace {
 
@@ -40,29 +36,16 @@ int named_descriptor(std::string_view path) {
   return -1;
 }
 
-// Without waiting: a FIFO with no writer yet would keep a plain open() asleep
-// where no signal can be acted on. Its reads then wait in the console's way.
+// Opened without waiting for a FIFO's writer: its reads wait in the console's
+// way, where a signal is acted on.
 int open_log(const std::string& path) {
   int named = named_descriptor(path);
-  if (named >= 0) return ::fcntl(named, F_DUPFD_CLOEXEC, 0);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  if (named >= 0) return descriptor_duplicate(named);
+  return descriptor_open_without_waiting(path);
 }
 
-// The private copy: nothing in the directory names it, and only its owner may
-// read it. -1 when it cannot be made.
-int make_copy(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  // A file system without unnamed files: a named one, unlinked at once.
-  std::string name = directory + "/zeb-log.XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
+// What the copy is named in a directory that holds no unnamed file.
+constexpr std::string_view kCopyStem = "zeb-log";
 
 // The code of a regular file: its first lines told here, which settles a
 // Shift-JIS log at once, and the rest, where they do not, on every core. None
@@ -92,14 +75,14 @@ LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64
     : limit_(limit), code_(code) {
   auto in = std::make_unique<LogInput>(open_log(path));
   if (in->fd() < 0) fatal_end(kLogNotFound);
-  struct stat st {};
-  if (::fstat(in->fd(), &st) != 0 || S_ISDIR(st.st_mode) || ::isatty(in->fd())) fatal_end(kLogNotFound);
-  if (S_ISREG(st.st_mode)) {
+  const DescriptorFacts facts = descriptor_facts(in->fd());
+  if (!facts.known || facts.directory || descriptor_is_terminal(in->fd())) fatal_end(kLogNotFound);
+  if (facts.regular) {
     char mark[kPackingMarkBytes];
     int64_t got = descriptor_read_at(in->fd(), 0, mark, sizeof mark);
     packing_ = packing_of(std::string_view(mark, got > 0 ? static_cast<size_t>(got) : 0));
     if (packing_ == Packing::none) {
-      if (!code_) code_ = code_of_file(in->fd(), st.st_size);
+      if (!code_) code_ = code_of_file(in->fd(), facts.size);
       if (!code_) fatal_end(kLogNotFound);
       if (code_ == LogCode::sjis) {
         if (named_descriptor(path) >= 0) fd_ = in->release();
@@ -108,13 +91,13 @@ LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64
         return;
       }
       convert_from_ = in->release();
-      convert_size_ = st.st_size;
+      convert_size_ = facts.size;
       work_ = Work::convert;
       begin_copy();
       return;
     }
     // Read from its start, whatever a descriptor it was named by had read of it.
-    ::lseek(in->fd(), 0, SEEK_SET);
+    descriptor_rewind(in->fd());
   } else {
     in->fill(kPackingMarkBytes);
     packing_ = packing_of(std::string_view(reinterpret_cast<const char*>(in->at()), in->left()));
@@ -125,16 +108,15 @@ LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64
 }
 
 LogSource::~LogSource() {
-  if (fd_ >= 0) ::close(fd_);
-  if (convert_from_ >= 0) ::close(convert_from_);
+  if (fd_ >= 0) descriptor_close(fd_);
+  if (convert_from_ >= 0) descriptor_close(convert_from_);
 }
 
 // Before any scan follows the copy, so the state the scan's threads read is set
 // here once, and a copy that cannot even be begun ends the program at once.
 void LogSource::begin_copy() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  copy_directory_ = tmpdir && *tmpdir ? tmpdir : "/tmp";
-  fd_ = make_copy(copy_directory_);
+  copy_directory_ = private_file_directory();
+  fd_ = open_private_file(copy_directory_, kCopyStem);
   if (fd_ < 0) LogCopyFailed{copy_directory_}.end();
   copied_ = true;
   whole_ = false;
@@ -151,7 +133,7 @@ void LogSource::complete() {
       copy();
     } else {
       convert(convert_from_, convert_size_);
-      ::close(convert_from_);
+      descriptor_close(convert_from_);
       convert_from_ = -1;
     }
   } catch (const PackedLogBroken&) {
@@ -190,7 +172,7 @@ void LogSource::copy() {
   if (!code_) code_ = pieces.code();
   if (code_ == LogCode::sjis) {
     if (written > limit_) {
-      if (::ftruncate(fd_, limit_) != 0) throw LogCopyFailed{copy_directory_};
+      if (!descriptor_truncate(fd_, limit_)) throw LogCopyFailed{copy_directory_};
       written = limit_;
       cut_ = true;
     }
@@ -202,11 +184,11 @@ void LogSource::copy() {
   fd_ = -1;
   struct Closing {
     int fd;
-    ~Closing() { ::close(fd); }
+    ~Closing() { descriptor_close(fd); }
   } closing{raw};
   // The scan's threads may be waiting by now: a failure goes up to its handler,
   // which stops them and removes the index file.
-  fd_ = make_copy(copy_directory_);
+  fd_ = open_private_file(copy_directory_, kCopyStem);
   if (fd_ < 0) throw LogCopyFailed{copy_directory_};
   convert(raw, written);
 }
@@ -249,8 +231,4 @@ bool LogSource::whole() const {
 
 bool LogSource::open(File& file) const { return fd_ >= 0 ? file.open_duplicate(fd_, "r") : file.open(path_, "r"); }
 
-int64_t LogSource::size() const {
-  struct stat st {};
-  int known = fd_ >= 0 ? ::fstat(fd_, &st) : ::stat(path_.c_str(), &st);
-  return known == 0 ? st.st_size : 0;
-}
+int64_t LogSource::size() const { return fd_ >= 0 ? descriptor_facts(fd_).size : path_size(path_); }

@@ -9,6 +9,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/descriptor.h"
 #include "platform/descriptor_io.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool File::open(const std::string& path, const char* mode, const OpenRules& rule
 bool File::open_duplicate(int from, const char* mode) {
   close();
   if (mode[0] != 'r' || std::strchr(mode, '+') != nullptr) return false;
-  int fd = ::fcntl(from, F_DUPFD_CLOEXEC, 0);
+  int fd = descriptor_duplicate(from);
   if (fd < 0) return false;
   adopt(fd, mode);
   return true;
@@ -363,6 +364,11 @@ bool rename_file_not_over(const std::string& from, const std::string& to) {
     return false;
   }
   return rename_file(from, to);
+}
+
+int64_t path_size(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
 bool file_holds_bytes(const std::string& path) {
