@@ -23,10 +23,6 @@ struct Conversion {
   bool failed = false;  // the log could not be read, or the copy written (a full disk, a file-size limit)
 };
 
-// Writes all `n` bytes at offset `at` of a copy; false when they cannot all be
-// written. Shared by the copy of a stream and the conversion.
-bool write_copy(int fd, int64_t at, const char* bytes, size_t n);
-
 // Writes the Shift-JIS of the first `size` bytes of `from` (read by offset),
 // which are in `code`, into `to` from its start, up to `limit` bytes. Throws
 // EndRequest on a terminating signal.
