@@ -9,13 +9,13 @@
 // bytes that are no Shift-JIS character, which CHARSET cannot stand for; 4 the
 // C library cannot convert between the two sets; 2 anything else (the usage,
 // input or output that fails).
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "platform/descriptor_io.h"
 #include "platform/editor_text.h"
 
 namespace {
@@ -23,22 +23,12 @@ namespace {
 bool read_all(std::string& in) {
   char buffer[64 * 1024];
   for (;;) {
-    ssize_t got = ::read(0, buffer, sizeof buffer);
+    int64_t got = descriptor_read(0, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
     in.append(buffer, static_cast<size_t>(got));
   }
-}
-
-bool write_all(std::string_view out) {
-  while (!out.empty()) {
-    ssize_t done = ::write(1, out.data(), out.size());
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    out.remove_prefix(static_cast<size_t>(done));
-  }
-  return true;
 }
 
 }  // namespace
@@ -53,7 +43,7 @@ int main(int argc, char** argv) {
   if (!read_all(in)) return 2;
   const EditorText text =
       how == "to" ? editor_text_from_sjis(in, argv[2]) : sjis_from_editor_text(in, argv[2], how == "from-marked");
-  if (!write_all(text.bytes)) return 2;
+  if (!descriptor_write_all(1, text.bytes.data(), text.bytes.size())) return 2;
   switch (text.stop) {
     case EditorTextStop::kNone:
       return 0;

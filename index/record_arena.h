@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "index/article_record.h"
+#include "platform/large_page_memory.h"
 
 class RecordArena {
  public:
   static constexpr size_t kBlockRecords = 256;
 
   explicit RecordArena(size_t records);
-  ~RecordArena();
   RecordArena(const RecordArena&) = delete;
   RecordArena& operator=(const RecordArena&) = delete;
 
@@ -27,10 +27,9 @@ class RecordArena {
   ArticleBytes* take_block();
 
  private:
+  size_t blocks_;
+  LargePageMemory memory_;
   ArticleBytes* records_ = nullptr;
-  size_t blocks_ = 0;
-  void* mapping_ = nullptr;
-  size_t mapping_size_ = 0;
   std::atomic<size_t> next_{0};
   std::mutex spare_mutex_;
   std::vector<std::unique_ptr<ArticleBytes[]>> spare_;

@@ -1,7 +1,5 @@
 #include "index/scan_chunks.h"
 
-#include <string.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -66,9 +64,9 @@ int64_t first_body_end(const File& log, int64_t from, int64_t to, void (*check)(
     check();
     size_t got = log.read_raw_at(at, bytes.data(), bytes.size());
     if (got < kLineOfBodyEnd.size()) return -1;
-    const void* hit = memmem(bytes.data(), got, kLineOfBodyEnd.data(), kLineOfBodyEnd.size());
-    if (hit) {
-      int64_t line = at + (static_cast<const char*>(hit) - bytes.data()) + 1;
+    size_t hit = std::string_view(bytes.data(), got).find(kLineOfBodyEnd);
+    if (hit != std::string_view::npos) {
+      int64_t line = at + static_cast<int64_t>(hit) + 1;
       return line < to ? line : -1;
     }
     at += static_cast<int64_t>(got - (kLineOfBodyEnd.size() - 1));

@@ -6,26 +6,17 @@
 
 namespace {
 
-const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
-
-// One character through `cd`, the state put back afterwards so that each stands
-// alone; the bytes written, or 0 when iconv has no answer.
-size_t convert_one(iconv_t cd, const uint8_t* in, size_t size, uint8_t* out, size_t room) {
-  char* from = reinterpret_cast<char*>(const_cast<uint8_t*>(in));
-  char* to = reinterpret_cast<char*>(out);
-  size_t from_left = size, to_left = room;
-  size_t done = iconv(cd, &from, &from_left, &to, &to_left);
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (done == static_cast<size_t>(-1) || from_left != 0) return 0;
-  return room - to_left;
+// One character through `converter`; the bytes written, or 0 when it has no answer.
+size_t convert_one(CodeConverter& converter, const uint8_t* in, size_t size, uint8_t* out, size_t room) {
+  return converter.convert_one(reinterpret_cast<const char*>(in), size, reinterpret_cast<char*>(out), room);
 }
 
 void put_utf32le(char32_t cp, uint8_t* out) {
   for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(cp >> (8 * i));
 }
 
-// The CP932 bytes iconv writes for `cp`, as a form.
-uint16_t cp932_form(iconv_t to_cp932, char32_t cp) {
+// The CP932 bytes the C library writes for `cp`, as a form.
+uint16_t cp932_form(CodeConverter& to_cp932, char32_t cp) {
   uint8_t in[4], out[8];
   put_utf32le(cp, in);
   size_t n = convert_one(to_cp932, in, sizeof in, out, sizeof out);
@@ -36,18 +27,14 @@ uint16_t cp932_form(iconv_t to_cp932, char32_t cp) {
 
 }  // namespace
 
-Cp932Forms::~Cp932Forms() {
-  if (to_cp932_ != kClosed) iconv_close(to_cp932_);
-}
-
 const Cp932Forms::Table& Cp932Forms::shared_table() {
   // Made once and never changed after, so the converters of every core read it
   // without a lock.
   static const std::unique_ptr<Table> table = [] {
     auto made = std::make_unique<Table>();
-    iconv_t to_unicode = iconv_open("UTF-32LE", "CP932");
-    iconv_t to_cp932 = iconv_open("CP932", "UTF-32LE");
-    made->made = to_unicode != kClosed && to_cp932 != kClosed;
+    CodeConverter to_unicode("UTF-32LE", "CP932");
+    CodeConverter to_cp932("CP932", "UTF-32LE");
+    made->made = to_unicode.ok() && to_cp932.ok();
     if (made->made) {
       auto take = [&](const uint8_t* bytes, size_t size) {
         uint8_t unicode[8];
@@ -68,8 +55,6 @@ const Cp932Forms::Table& Cp932Forms::shared_table() {
         }
       }
     }
-    if (to_unicode != kClosed) iconv_close(to_unicode);
-    if (to_cp932 != kClosed) iconv_close(to_cp932);
     return made;
   }();
   return *table;
@@ -78,8 +63,8 @@ const Cp932Forms::Table& Cp932Forms::shared_table() {
 uint16_t Cp932Forms::ask(char32_t cp) {
   auto found = asked_.find(cp);
   if (found != asked_.end()) return found->second;
-  if (to_cp932_ == kClosed) to_cp932_ = iconv_open("CP932", "UTF-32LE");
-  uint16_t form = to_cp932_ == kClosed ? kNone : cp932_form(to_cp932_, cp);
+  if (!to_cp932_) to_cp932_.emplace("CP932", "UTF-32LE");
+  uint16_t form = to_cp932_->ok() ? cp932_form(*to_cp932_, cp) : kNone;
   asked_.emplace(cp, form);
   return form;
 }

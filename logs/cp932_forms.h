@@ -9,10 +9,11 @@
 // not for each time it comes.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
+
+#include "platform/code_converter.h"
 
 class Cp932Forms {
  public:
@@ -21,7 +22,6 @@ class Cp932Forms {
   static bool is_double(uint16_t form) { return form >= 0x8000; }
 
   Cp932Forms() = default;
-  ~Cp932Forms();
   Cp932Forms(const Cp932Forms&) = delete;
   Cp932Forms& operator=(const Cp932Forms&) = delete;
 
@@ -46,5 +46,5 @@ class Cp932Forms {
 
   const Table& table_ = shared_table();
   std::unordered_map<char32_t, uint16_t> asked_;
-  iconv_t to_cp932_ = reinterpret_cast<iconv_t>(-1);  // opened at the first question
+  std::optional<CodeConverter> to_cp932_;  // opened at the first question
 };

@@ -1,10 +1,7 @@
 #include "logs/log_conversion.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -16,6 +13,7 @@
 
 #include "logs/to_shift_jis.h"
 #include "platform/console.h"
+#include "platform/descriptor_io.h"
 #include "platform/helper_threads.h"
 
 namespace {
@@ -28,16 +26,15 @@ constexpr size_t kPiece = size_t{256} << 10;
 
 // Up to `n` bytes at `at`, fewer only at the end of the file; -1 on an error, as
 // a log read only in part would be told or converted short without a word.
-ssize_t read_at(int fd, int64_t at, char* out, size_t n) {
+int64_t read_at(int fd, int64_t at, char* out, size_t n) {
   size_t got = 0;
   while (got < n) {
-    ssize_t done = ::pread(fd, out + got, n - got, at + static_cast<int64_t>(got));
-    if (done < 0 && errno == EINTR) continue;
+    int64_t done = descriptor_read_at(fd, at + static_cast<int64_t>(got), out + got, n - got);
     if (done < 0) return -1;
     if (done == 0) break;
     got += static_cast<size_t>(done);
   }
-  return static_cast<ssize_t>(got);
+  return static_cast<int64_t>(got);
 }
 
 // Where the chunks of [from, size) begin, and `size` last: a chunk ends after the
@@ -51,7 +48,7 @@ std::vector<int64_t> line_chunks(int fd, int64_t from, int64_t size, int64_t chu
     // The line feed is usually near: a little is read first, more as it is not.
     size_t step = 4096;
     for (int64_t look = at - 1; look < size && line_end < 0; step = std::min(2 * step, kPiece)) {
-      ssize_t got = read_at(fd, look, buffer.get(), static_cast<size_t>(std::min<int64_t>(step, size - look)));
+      int64_t got = read_at(fd, look, buffer.get(), static_cast<size_t>(std::min<int64_t>(step, size - look)));
       if (got < 0) return {};
       if (got == 0) break;
       const void* hit = std::memchr(buffer.get(), '\n', static_cast<size_t>(got));
@@ -98,7 +95,7 @@ void share_out(size_t chunks, std::atomic<bool>& stop, Work work) {
 // chunk writes once every chunk before it has written all of its own.
 class OrderedCopy {
  public:
-  OrderedCopy(int to, int64_t limit, std::atomic<bool>& stop) : to_(to), limit_(limit), stop_(stop) {}
+  OrderedCopy(int to, std::atomic<bool>& stop) : to_(to), stop_(stop) {}
 
   // A chunk could not be read: the conversion stops, failed.
   void read_failed() {
@@ -130,12 +127,7 @@ class OrderedCopy {
   // Writes at the copy's end, during the chunk's turn.
   void write(const char* bytes, size_t n) {
     if (stop_.load(std::memory_order_relaxed)) return;
-    if (static_cast<int64_t>(n) > limit_ - written_) {
-      n = static_cast<size_t>(limit_ - written_);
-      cut_ = true;
-      stop_ = true;
-    }
-    if (!write_copy(to_, written_, bytes, n)) {
+    if (!descriptor_write_all(to_, bytes, n, written_)) {
       failed_ = true;
       stop_ = true;
       return;
@@ -151,11 +143,10 @@ class OrderedCopy {
     }
   }
 
-  Conversion result() const { return {written_, cut_, failed_ || read_failed_}; }
+  Conversion result() const { return {written_, failed_ || read_failed_}; }
 
  private:
   const int to_;
-  const int64_t limit_;
   std::atomic<bool>& stop_;
   struct Waiter {
     size_t chunk;
@@ -166,7 +157,6 @@ class OrderedCopy {
   size_t turn_ = 0;
   // Touched only by the chunk whose turn it is.
   int64_t written_ = 0;
-  bool cut_ = false;
   bool failed_ = false;
   std::atomic<bool> read_failed_{false};  // by any chunk, in its turn or not
 };
@@ -182,7 +172,7 @@ std::vector<JisSet> jis_sets(int fd, const std::vector<int64_t>& starts) {
   for (size_t k = 0; k + 1 < sets.size(); ++k) {
     size_t kept = 0;
     for (int64_t at = starts[k]; at < starts[k + 1];) {
-      ssize_t read = read_at(fd, at, buffer.get() + kept,
+      int64_t read = read_at(fd, at, buffer.get() + kept,
                              static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
       if (read < 0) return {};
       if (read == 0) break;
@@ -200,18 +190,6 @@ std::vector<JisSet> jis_sets(int fd, const std::vector<int64_t>& starts) {
 
 }  // namespace
 
-bool write_copy(int fd, int64_t at, const char* bytes, size_t n) {
-  while (n > 0) {
-    ssize_t done = ::pwrite(fd, bytes, n, at);
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    n -= static_cast<size_t>(done);
-    at += done;
-  }
-  return true;
-}
-
 std::optional<LogCode> tell_log_code(int fd, int64_t from, int64_t size, LogCodeGuess first) {
   if (first.settled() || from >= size) return first.settled() ? LogCode::sjis : first.code();
   std::vector<int64_t> starts = line_chunks(fd, from, size, kGuessChunk);
@@ -223,7 +201,7 @@ std::optional<LogCode> tell_log_code(int fd, int64_t from, int64_t size, LogCode
   share_out(guesses.size(), stop, [&](size_t k, unsigned, bool) {
     auto buffer = std::make_unique<char[]>(kPiece);
     for (int64_t at = starts[k]; at < starts[k + 1] && !stop.load(std::memory_order_relaxed);) {
-      ssize_t got = read_at(fd, at, buffer.get(), static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
+      int64_t got = read_at(fd, at, buffer.get(), static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
       if (got < 0) unread = stop = true;
       if (got <= 0) break;
       guesses[k].feed(std::string_view(buffer.get(), static_cast<size_t>(got)));
@@ -237,13 +215,13 @@ std::optional<LogCode> tell_log_code(int fd, int64_t from, int64_t size, LogCode
   return first.code();
 }
 
-Conversion convert_log(int from, int64_t size, LogCode code, int to, int64_t limit) {
+Conversion convert_log(int from, int64_t size, LogCode code, int to) {
   std::vector<int64_t> starts = line_chunks(from, 0, size, kConvertChunk);
-  if (starts.empty()) return {0, false, true};
+  if (starts.empty()) return {0, true};
   std::vector<JisSet> sets = code == LogCode::jis ? jis_sets(from, starts) : std::vector<JisSet>(starts.size() - 1);
-  if (sets.empty()) return {0, false, true};
+  if (sets.empty()) return {0, true};
   std::atomic<bool> stop{false};
-  OrderedCopy copy(to, limit, stop);
+  OrderedCopy copy(to, stop);
   unsigned workers = std::min<unsigned>(usable_cpus(), static_cast<unsigned>(starts.size()));
   std::vector<std::unique_ptr<char[]>> in(workers), out(workers);
   share_out(starts.size() - 1, stop, [&](size_t k, unsigned worker, bool here) {
@@ -254,7 +232,7 @@ Conversion convert_log(int from, int64_t size, LogCode code, int to, int64_t lim
     ToShiftJis converter(code, k == 0, sets[k]);
     bool turn = false;
     for (int64_t at = starts[k]; at < starts[k + 1];) {
-      ssize_t got = read_at(from, at, in[worker].get(),
+      int64_t got = read_at(from, at, in[worker].get(),
                             static_cast<size_t>(std::min<int64_t>(kPiece, starts[k + 1] - at)));
       if (got < 0) {
         copy.read_failed();

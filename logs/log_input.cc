@@ -1,14 +1,14 @@
 #include "logs/log_input.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/descriptor.h"
+#include "platform/descriptor_io.h"
 
 LogInput::~LogInput() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) descriptor_close(fd_);
 }
 
 int LogInput::release() {
@@ -26,7 +26,7 @@ bool LogInput::fill(size_t want) {
   while (length_ < want && !ended_) {
     // A FIFO reads as ended until its writer comes: wait for that first.
     console_wait_readable(fd_);
-    ssize_t got = ::read(fd_, buffer_.get() + length_, kBuffer - length_);
+    int64_t got = descriptor_read(fd_, buffer_.get() + length_, kBuffer - length_);
     if (got > 0) {
       length_ += static_cast<size_t>(got);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {

@@ -1,24 +1,18 @@
 #include "logs/log_source.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <functional>
-#include <thread>
-#include <vector>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "logs/log_conversion.h"
 #include "logs/log_input.h"
+#include "logs/stream_copy.h"
 #include "platform/console.h"
+#include "platform/descriptor.h"
+#include "platform/descriptor_io.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
-#include "platform/helper_threads.h"
+#include "platform/private_file.h"
 
 namespace {
 
@@ -43,126 +37,16 @@ int named_descriptor(std::string_view path) {
   return -1;
 }
 
-// Without waiting: a FIFO with no writer yet would keep a plain open() asleep
-// where no signal can be acted on. Its reads then wait in the console's way.
+// Opened without waiting for a FIFO's writer: its reads wait in the console's
+// way, where a signal is acted on.
 int open_log(const std::string& path) {
   int named = named_descriptor(path);
-  if (named >= 0) return ::fcntl(named, F_DUPFD_CLOEXEC, 0);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  if (named >= 0) return descriptor_duplicate(named);
+  return descriptor_open_without_waiting(path);
 }
 
-// The private copy: nothing in the directory names it, and only its owner may
-// read it. -1 when it cannot be made.
-int make_copy(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-  // A file system without unnamed files: a named one, unlinked at once.
-  std::string name = directory + "/zeb-log.XXXXXX";
-  fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.c_str());
-  return fd;
-}
-
-// The copy's writes, on a thread of their own, so that the thread that unpacks
-// the log never waits for the file system: the pieces go over in a few buffers,
-// each filled where it lies. Where no thread can be had, the writes are made at
-// once.
-class CopyWriter {
- public:
-  CopyWriter(int fd, std::function<void(int64_t)> wrote) : fd_(fd), wrote_(std::move(wrote)) {
-    for (auto& buffer : buffers_) buffer = std::make_unique<unsigned char[]>(kUnpackedPiece);
-    std::vector<std::thread> started = start_helpers(1, [this](unsigned) { write_all(); });
-    if (!started.empty()) thread_ = std::move(started.front());
-  }
-  ~CopyWriter() { finish(); }
-  CopyWriter(const CopyWriter&) = delete;
-  CopyWriter& operator=(const CopyWriter&) = delete;
-
-  // The buffer to fill next; waits for one to come free.
-  unsigned char* room() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (put_ - done_ == kBuffers) {
-      changed_.wait_for(lock, std::chrono::milliseconds(10));
-      lock.unlock();
-      console_check_signals();
-      lock.lock();
-    }
-    return buffers_[put_ % kBuffers].get();
-  }
-  // The first `n` bytes of the room are the copy's next.
-  void put(size_t n) {
-    if (n == 0) return;
-    if (!thread_.joinable()) {
-      write(buffers_[put_ % kBuffers].get(), n);
-      return;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lengths_[put_ % kBuffers] = n;
-      ++put_;
-    }
-    changed_.notify_all();
-  }
-  bool failed() const { return failed_.load(); }
-  int64_t written() const { return written_.load(); }
-  // Waits for every write; the bytes written.
-  int64_t finish() {
-    if (thread_.joinable()) {
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ending_ = true;
-      }
-      changed_.notify_all();
-      thread_.join();
-    }
-    return written_.load();
-  }
-
- private:
-  static constexpr size_t kBuffers = 3;
-
-  void write_all() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      while (done_ == put_ && !ending_) changed_.wait(lock);
-      if (done_ == put_) return;
-      unsigned char* bytes = buffers_[done_ % kBuffers].get();
-      size_t n = lengths_[done_ % kBuffers];
-      lock.unlock();
-      write(bytes, n);
-      lock.lock();
-      ++done_;
-      changed_.notify_all();
-    }
-  }
-
-  void write(const unsigned char* bytes, size_t n) {
-    if (failed_.load()) return;
-    if (!write_copy(fd_, written_.load(), reinterpret_cast<const char*>(bytes), n)) {
-      failed_ = true;
-      return;
-    }
-    written_ += static_cast<int64_t>(n);
-    wrote_(written_.load());
-  }
-
-  const int fd_;
-  const std::function<void(int64_t)> wrote_;
-  std::unique_ptr<unsigned char[]> buffers_[kBuffers];
-  size_t lengths_[kBuffers] = {};
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  size_t put_ = 0;   // buffers handed over
-  size_t done_ = 0;  // buffers written
-  bool ending_ = false;
-  std::atomic<bool> failed_{false};
-  std::atomic<int64_t> written_{0};
-  std::thread thread_;
-};
+// What the copy is named in a directory that holds no unnamed file.
+constexpr std::string_view kCopyStem = "zeb-log";
 
 // The code of a regular file: its first lines told here, which settles a
 // Shift-JIS log at once, and the rest, where they do not, on every core. None
@@ -170,7 +54,7 @@ class CopyWriter {
 std::optional<LogCode> code_of_file(int fd, int64_t size) {
   constexpr size_t kFirst = 64 << 10;
   char first[kFirst];
-  ssize_t got = ::pread(fd, first, sizeof first, 0);
+  int64_t got = descriptor_read_at(fd, 0, first, sizeof first);
   std::string_view lines(first, got > 0 ? static_cast<size_t>(got) : 0);
   // The parts told apart must meet right after a line feed.
   lines = lines.substr(0, lines.rfind('\n') + 1);
@@ -193,18 +77,17 @@ void LogCopyFailed::end() const {
   end_with_full_directory(kLogCopy, directory);
 }
 
-LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64_t limit)
-    : limit_(limit), code_(code) {
+LogSource::LogSource(const std::string& path, std::optional<LogCode> code) : code_(code) {
   auto in = std::make_unique<LogInput>(open_log(path));
   if (in->fd() < 0) fatal_end(kLogNotFound);
-  struct stat st {};
-  if (::fstat(in->fd(), &st) != 0 || S_ISDIR(st.st_mode) || ::isatty(in->fd())) fatal_end(kLogNotFound);
-  if (S_ISREG(st.st_mode)) {
+  const DescriptorFacts facts = descriptor_facts(in->fd());
+  if (!facts.known || facts.directory || descriptor_is_terminal(in->fd())) fatal_end(kLogNotFound);
+  if (facts.regular) {
     char mark[kPackingMarkBytes];
-    ssize_t got = ::pread(in->fd(), mark, sizeof mark, 0);
+    int64_t got = descriptor_read_at(in->fd(), 0, mark, sizeof mark);
     packing_ = packing_of(std::string_view(mark, got > 0 ? static_cast<size_t>(got) : 0));
     if (packing_ == Packing::none) {
-      if (!code_) code_ = code_of_file(in->fd(), st.st_size);
+      if (!code_) code_ = code_of_file(in->fd(), facts.size);
       if (!code_) fatal_end(kLogNotFound);
       if (code_ == LogCode::sjis) {
         if (named_descriptor(path) >= 0) fd_ = in->release();
@@ -213,13 +96,13 @@ LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64
         return;
       }
       convert_from_ = in->release();
-      convert_size_ = st.st_size;
+      convert_size_ = facts.size;
       work_ = Work::convert;
       begin_copy();
       return;
     }
     // Read from its start, whatever a descriptor it was named by had read of it.
-    ::lseek(in->fd(), 0, SEEK_SET);
+    descriptor_rewind(in->fd());
   } else {
     in->fill(kPackingMarkBytes);
     packing_ = packing_of(std::string_view(reinterpret_cast<const char*>(in->at()), in->left()));
@@ -230,16 +113,15 @@ LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64
 }
 
 LogSource::~LogSource() {
-  if (fd_ >= 0) ::close(fd_);
-  if (convert_from_ >= 0) ::close(convert_from_);
+  if (fd_ >= 0) descriptor_close(fd_);
+  if (convert_from_ >= 0) descriptor_close(convert_from_);
 }
 
 // Before any scan follows the copy, so the state the scan's threads read is set
 // here once, and a copy that cannot even be begun ends the program at once.
 void LogSource::begin_copy() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  copy_directory_ = tmpdir && *tmpdir ? tmpdir : "/tmp";
-  fd_ = make_copy(copy_directory_);
+  copy_directory_ = private_file_directory();
+  fd_ = open_private_file(copy_directory_, kCopyStem);
   if (fd_ < 0) LogCopyFailed{copy_directory_}.end();
   copied_ = true;
   whole_ = false;
@@ -256,7 +138,7 @@ void LogSource::complete() {
       copy();
     } else {
       convert(convert_from_, convert_size_);
-      ::close(convert_from_);
+      descriptor_close(convert_from_);
       convert_from_ = -1;
     }
   } catch (const PackedLogBroken&) {
@@ -274,69 +156,23 @@ void LogSource::complete() {
 // soon as it can only be Shift-JIS, the copy is the log the phases read, and
 // grows for them.
 void LogSource::copy() {
-  struct Pieces : UnpackedPieces {
-    LogSource& source;
-    CopyWriter writer;
-    LogCodeGuess guess;
-    bool telling;
-    std::atomic<bool> final;  // read by the writer's thread too
-    int64_t queued = 0;
-
-    Pieces(LogSource& to)
-        : source(to), writer(to.fd_, [this](int64_t written) { published(written); }),
-          telling(!to.code_), final(to.code_ == LogCode::sjis) {}
-
-    void published(int64_t written) {
-      if (final) source.publish(std::min(written, source.limit_), false);
-    }
-    unsigned char* room() override { return writer.room(); }
-    bool filled(size_t n) override {
-      if (writer.failed()) throw LogCopyFailed{source.copy_directory_};
-      if (telling) {
-        guess.feed(std::string_view(reinterpret_cast<const char*>(writer.room()), n));
-        if (guess.settled()) {
-          telling = false;
-          final = true;
-          source.code_ = LogCode::sjis;
-          published(writer.written());
-        }
-      }
-      int64_t limit = final ? source.limit_ : 2 * source.limit_;
-      bool room = static_cast<int64_t>(n) <= limit - queued;
-      if (!room) n = static_cast<size_t>(std::max<int64_t>(limit - queued, 0));
-      writer.put(n);
-      queued += static_cast<int64_t>(n);
-      // A piece of input may give a thousand times its size of output: a signal
-      // is acted on after each piece of that.
-      console_check_signals();
-      return room;
-    }
-  } pieces(*this);
-
+  StreamCopy pieces(fd_, code_, copy_directory_, [this](int64_t bytes) { publish(bytes, false); });
   if (packing_ == Packing::none) {
     for (;;) {
       if (input_->left() == 0 && !input_->fill(1)) break;
       size_t n = std::min(input_->left(), kUnpackedPiece);
       std::memcpy(pieces.room(), input_->at(), n);
       input_->take(n);
-      if (!pieces.filled(n)) {
-        cut_ = true;
-        break;
-      }
+      pieces.filled(n);
     }
   } else {
-    cut_ = unpack(packing_, *input_, pieces);
+    unpack(packing_, *input_, pieces);
   }
   input_.reset();
-  int64_t written = pieces.writer.finish();
-  if (pieces.writer.failed()) throw LogCopyFailed{copy_directory_};
-  if (!code_) code_ = pieces.guess.code();
+  int64_t written = pieces.finish();
+  if (pieces.failed()) throw LogCopyFailed{copy_directory_};
+  if (!code_) code_ = pieces.code();
   if (code_ == LogCode::sjis) {
-    if (written > limit_) {
-      if (::ftruncate(fd_, limit_) != 0) throw LogCopyFailed{copy_directory_};
-      written = limit_;
-      cut_ = true;
-    }
     publish(written, true);
     return;
   }
@@ -345,19 +181,18 @@ void LogSource::copy() {
   fd_ = -1;
   struct Closing {
     int fd;
-    ~Closing() { ::close(fd); }
+    ~Closing() { descriptor_close(fd); }
   } closing{raw};
   // The scan's threads may be waiting by now: a failure goes up to its handler,
   // which stops them and removes the index file.
-  fd_ = make_copy(copy_directory_);
+  fd_ = open_private_file(copy_directory_, kCopyStem);
   if (fd_ < 0) throw LogCopyFailed{copy_directory_};
   convert(raw, written);
 }
 
 void LogSource::convert(int from, int64_t size) {
-  Conversion conversion = convert_log(from, size, *code_, fd_, limit_);
+  Conversion conversion = convert_log(from, size, *code_, fd_);
   if (conversion.failed) throw LogCopyFailed{copy_directory_};
-  cut_ = cut_ || conversion.cut;
   publish(conversion.written, true);
 }
 
@@ -392,8 +227,4 @@ bool LogSource::whole() const {
 
 bool LogSource::open(File& file) const { return fd_ >= 0 ? file.open_duplicate(fd_, "r") : file.open(path_, "r"); }
 
-int64_t LogSource::size() const {
-  struct stat st {};
-  int known = fd_ >= 0 ? ::fstat(fd_, &st) : ::stat(path_.c_str(), &st);
-  return known == 0 ? st.st_size : 0;
-}
+int64_t LogSource::size() const { return fd_ >= 0 ? descriptor_facts(fd_).size : path_size(path_); }

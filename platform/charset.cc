@@ -55,14 +55,10 @@ int charset_columns(const char* bytes, size_t size) {
 Charset::Charset(const char* codeset) {
   if (codeset == nullptr || charset_passes_through(codeset)) return;
   // CP932 holds the vendor characters that Shift-JIS logs use in practice.
-  cd_ = iconv_open(codeset, "CP932");
-  if (cd_ == reinterpret_cast<iconv_t>(-1)) cd_ = iconv_open(codeset, "SHIFT_JIS");
+  converter_.emplace(codeset, "CP932");
+  if (!converter_->ok()) converter_.emplace(codeset, "SHIFT_JIS");
   // A codeset iconv does not know is treated as one that says nothing.
-  converting_ = cd_ != reinterpret_cast<iconv_t>(-1);
-}
-
-Charset::~Charset() {
-  if (converting_) iconv_close(cd_);
+  converting_ = converter_->ok();
 }
 
 void Charset::set_ambiguous_wide(bool wide) {
@@ -121,18 +117,8 @@ const std::string& Charset::character(unsigned char lead, unsigned char trail) {
 std::string Charset::convert_one(const char* bytes, size_t size, int columns) {
   std::string unshown(static_cast<size_t>(columns), '?');
   char buffer[32];
-  char* in = const_cast<char*>(bytes);
-  size_t in_left = size;
-  char* to = buffer;
-  size_t to_left = sizeof buffer;
-  size_t done = iconv(cd_, &in, &in_left, &to, &to_left);
-  // Back to the initial shift state, so that each character stands alone.
-  size_t reset = iconv(cd_, nullptr, nullptr, &to, &to_left);
-  if (done == static_cast<size_t>(-1) || reset == static_cast<size_t>(-1) || in_left != 0) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    return unshown;
-  }
-  size_t length = static_cast<size_t>(to - buffer);
+  size_t length = converter_->convert_one(bytes, size, buffer, sizeof buffer);
+  if (length == 0) return unshown;
   int width = charset_columns(buffer, length);
   if (ambiguous_wide_ && columns == 2 && width == 1) width = 2;
   if (width < 1 || width > columns) return unshown;

@@ -7,11 +7,12 @@
 // the one whose codeset is given.
 #pragma once
 
-#include <iconv.h>
-
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "platform/code_converter.h"
 
 class Charset {
  public:
@@ -19,7 +20,6 @@ class Charset {
   Charset() = default;
   // `codeset` as nl_langinfo(CODESET) names it.
   explicit Charset(const char* codeset);
-  ~Charset();
   Charset(const Charset&) = delete;
   Charset& operator=(const Charset&) = delete;
 
@@ -45,7 +45,7 @@ class Charset {
 
   bool converting_ = false;
   bool ambiguous_wide_ = false;
-  iconv_t cd_{};
+  std::optional<CodeConverter> converter_;
   // Keyed by lead << 8 | trail; a single byte has lead 0.
   std::unordered_map<unsigned, std::string> cache_;
 };

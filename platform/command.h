@@ -18,3 +18,7 @@
 // for to its end; the program then ends as the signal asks (EndRequest, as a key
 // wait throws it), and so without a wait at all when the signal came before.
 int run_command(const std::string& command_line);
+
+// Sets `name` to `value` in this program's environment, which every command run
+// from then on inherits.
+void export_to_commands(const std::string& name, const std::string& value);

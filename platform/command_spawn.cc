@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/command.h"
 #include "platform/console.h"
 #include "platform/program_path.h"
 
@@ -42,6 +43,10 @@ std::vector<std::string> command_spawn_environment() {
 }
 
 }  // namespace
+
+void export_to_commands(const std::string& name, const std::string& value) {
+  ::setenv(name.c_str(), value.c_str(), 1);
+}
 
 pid_t command_spawn_shell(const std::string& command_line, int terminal) {
   // The shell gets every signal at its default and none blocked, whatever this

@@ -87,6 +87,20 @@ TEST(Command, TheShellLooksBesideTheProgramFirst) {
   }
 }
 
+// What the program exports reaches every command it runs after, set anew each time.
+TEST(Command, ACommandInheritsWhatWasExported) {
+  ScratchDir dir;
+  ConsoleForTest console;
+  console_start();
+  for (const std::string value : {"3:1234", "a b\tc"}) {
+    SCOPED_TRACE(value);
+    export_to_commands("ZEB_TEST_EXPORTED", value);
+    run_command("printf '%s' \"$ZEB_TEST_EXPORTED\" > out");
+    EXPECT_EQ(read_bytes("out"), value);
+  }
+  unsetenv("ZEB_TEST_EXPORTED");
+}
+
 TEST(Command, ALineThatBeginsWithABlankRunsNothing) {
   for (const char* line : {" touch made", "\ttouch made", ""}) {
     SCOPED_TRACE(line);

@@ -19,6 +19,7 @@
 
 #include "platform/charset.h"
 #include "platform/console_state.h"
+#include "platform/descriptor_io.h"
 #include "platform/terminal_modes.h"
 
 namespace {
@@ -45,24 +46,8 @@ void console_open(int in_fd, int out_fd) {
 
 // ---- Output and its conversion --------------------------------------------
 
-void console_write_all(std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  while (n > 0) {
-    ssize_t done = ::write(console_out, p, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        pollfd ready{console_out, POLLOUT, 0};
-        ::poll(&ready, 1, -1);
-        continue;
-      }
-      return;  // the terminal is gone; nothing more can be shown
-    }
-    p += done;
-    n -= static_cast<size_t>(done);
-  }
-}
+// A terminal that is gone takes nothing more: there is nothing to be done then.
+void console_write_all(std::string_view bytes) { descriptor_write_all(console_out, bytes.data(), bytes.size()); }
 
 void console_put(std::string_view bytes, bool trusted) {
   if (!console_charset && trusted) {

@@ -1,12 +1,10 @@
 #include "platform/editor_text.h"
 
-#include <iconv.h>
-
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 
 #include "platform/charset.h"
+#include "platform/code_converter.h"
 
 namespace {
 
@@ -20,39 +18,6 @@ constexpr char32_t kGetaPoint = 0x3013;
 // set a locale uses, so pieces cut after one convert apart; they keep the code
 // points between the two conversions few.
 constexpr size_t kPiece = 64 * 1024;
-
-class Conversion {
- public:
-  Conversion(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Conversion() {
-    if (ok()) iconv_close(cd_);
-  }
-  Conversion(const Conversion&) = delete;
-  Conversion& operator=(const Conversion&) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Appends what `in` converts to, up to the first sequence that does not
-  // convert or is cut off at the end; gives the bytes taken.
-  size_t run(std::string_view in, std::string& out) {
-    char* from = const_cast<char*>(in.data());
-    size_t left = in.size();
-    char buffer[4096];
-    for (;;) {
-      char* to = buffer;
-      size_t room = sizeof buffer;
-      size_t done = iconv(cd_, &from, &left, &to, &room);
-      out.append(buffer, static_cast<size_t>(to - buffer));
-      if (done != static_cast<size_t>(-1) || errno != E2BIG) break;
-    }
-    // Each piece stands alone: a stop leaves no state behind for the next one.
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    return in.size() - left;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 void put_unit(std::string& units, char32_t point) {
   units.append(reinterpret_cast<const char*>(&point), sizeof point);
@@ -79,7 +44,7 @@ std::string_view piece_at(std::string_view text, size_t at) {
 // The bytes a private-use character stands for, or none when it is not one that
 // editor_text_from_sjis gives: then it is a character like any other that
 // Shift-JIS cannot hold.
-std::string bytes_of_point(char32_t point, Conversion& from_sjis) {
+std::string bytes_of_point(char32_t point, CodeConverter& from_sjis) {
   const uint32_t value = point - kPlane;
   if (value <= 0xFF) {
     const auto byte = static_cast<unsigned char>(value);
@@ -91,7 +56,7 @@ std::string bytes_of_point(char32_t point, Conversion& from_sjis) {
   if (value > 0xFFFF || !charset_is_lead(lead) || !charset_is_trail(trail)) return "";
   const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
   std::string ignored;
-  if (from_sjis.run(pair, ignored) == pair.size()) return "";
+  if (from_sjis.convert(pair, ignored) == pair.size()) return "";
   return pair;
 }
 
@@ -99,8 +64,8 @@ std::string bytes_of_point(char32_t point, Conversion& from_sjis) {
 
 EditorText editor_text_from_sjis(std::string_view sjis, const std::string& charset) {
   EditorText result;
-  Conversion decode(kUnits, "CP932");
-  Conversion encode(charset, kUnits);
+  CodeConverter decode(kUnits, "CP932");
+  CodeConverter encode(charset.c_str(), kUnits);
   if (!decode.ok() || !encode.ok()) {
     result.stop = EditorTextStop::kNoConversion;
     return result;
@@ -110,7 +75,7 @@ EditorText editor_text_from_sjis(std::string_view sjis, const std::string& chars
     const std::string_view piece = piece_at(sjis, at);
     at += piece.size();
     units.clear();
-    for (size_t i = decode.run(piece, units); i < piece.size(); i += decode.run(piece.substr(i), units)) {
+    for (size_t i = decode.convert(piece, units); i < piece.size(); i += decode.convert(piece.substr(i), units)) {
       // A lead byte with a byte of the trail range after it is one undefined
       // character; any other byte is one on its own.
       const auto lead = static_cast<unsigned char>(piece[i]);
@@ -120,7 +85,7 @@ EditorText editor_text_from_sjis(std::string_view sjis, const std::string& chars
       put_unit(units, kPlane + value);
       i += pair ? 2 : 1;
     }
-    const size_t taken = encode.run(units, result.bytes);
+    const size_t taken = encode.convert(units, result.bytes);
     if (taken < units.size()) {
       result.stop = in_plane(unit_at(units, taken / sizeof(char32_t))) ? EditorTextStop::kUnheld
                                                                        : EditorTextStop::kNoForm;
@@ -132,9 +97,9 @@ EditorText editor_text_from_sjis(std::string_view sjis, const std::string& chars
 
 EditorText sjis_from_editor_text(std::string_view text, const std::string& charset, bool marked) {
   EditorText result;
-  Conversion decode(kUnits, charset);
-  Conversion encode("CP932", kUnits);
-  Conversion from_sjis(kUnits, "CP932");
+  CodeConverter decode(kUnits, charset.c_str());
+  CodeConverter encode("CP932", kUnits);
+  CodeConverter from_sjis(kUnits, "CP932");
   if (!decode.ok() || !encode.ok() || !from_sjis.ok()) {
     result.stop = EditorTextStop::kNoConversion;
     return result;
@@ -161,7 +126,7 @@ EditorText sjis_from_editor_text(std::string_view text, const std::string& chars
     at += piece.size();
     units.clear();
     bool unreadable = false;
-    for (size_t i = decode.run(piece, units); i < piece.size(); i += decode.run(piece.substr(i), units)) {
+    for (size_t i = decode.convert(piece, units); i < piece.size(); i += decode.convert(piece.substr(i), units)) {
       if (!marked) {
         unreadable = true;
         break;
@@ -176,7 +141,7 @@ EditorText sjis_from_editor_text(std::string_view text, const std::string& chars
       size_t end = u;
       while (end < count && !in_plane(unit_at(units, end))) ++end;
       const std::string_view run(units.data() + u * sizeof(char32_t), (end - u) * sizeof(char32_t));
-      u += encode.run(run, result.bytes) / sizeof(char32_t);
+      u += encode.convert(run, result.bytes) / sizeof(char32_t);
       if (lone_lead_joins()) return result;
       if (u == count) break;
       std::string bytes;

@@ -9,26 +9,13 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include "platform/descriptor.h"
+#include "platform/descriptor_io.h"
 
 namespace {
 
 constexpr char kCr = '\r';
 constexpr char kEof = 0x1A;
-
-bool write_all(int fd, const char* data, size_t n, int64_t at) {
-  while (n > 0) {
-    ssize_t done = pwrite(fd, data, n, at);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (done == 0) return false;
-    data += done;
-    n -= static_cast<size_t>(done);
-    at += done;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -66,7 +53,7 @@ bool File::open(const std::string& path, const char* mode, const OpenRules& rule
 bool File::open_duplicate(int from, const char* mode) {
   close();
   if (mode[0] != 'r' || std::strchr(mode, '+') != nullptr) return false;
-  int fd = ::fcntl(from, F_DUPFD_CLOEXEC, 0);
+  int fd = descriptor_duplicate(from);
   if (fd < 0) return false;
   adopt(fd, mode);
   return true;
@@ -94,7 +81,7 @@ bool File::close() {
 
 bool File::flush() {
   if (state_ != State::writing) return !failed_;
-  if (!failed_ && length_ > 0 && !write_all(fd_, buffer_.get(), length_, base_)) failed_ = true;
+  if (!failed_ && length_ > 0 && !descriptor_write_all(fd_, buffer_.get(), length_, base_)) failed_ = true;
   base_ += static_cast<int64_t>(length_);
   length_ = 0;
   state_ = State::idle;
@@ -130,8 +117,8 @@ bool File::seek_end() {
   if (text_) {
     char tail[128];
     size_t n = static_cast<size_t>(end < 128 ? end : 128);
-    ssize_t got = pread(fd_, tail, n, end - static_cast<int64_t>(n));
-    if (got == static_cast<ssize_t>(n)) {
+    int64_t got = descriptor_read_at(fd_, end - static_cast<int64_t>(n), tail, n);
+    if (got == static_cast<int64_t>(n)) {
       const void* eof = std::memchr(tail, kEof, n);
       if (eof) end -= static_cast<int64_t>(n) - (static_cast<const char*>(eof) - tail);
     }
@@ -181,13 +168,10 @@ bool File::refill() {
   base_ += static_cast<int64_t>(length_);
   length_ = 0;
   cursor_ = 0;
-  for (;;) {
-    ssize_t got = pread(fd_, buffer_.get(), read_size(base_, kBufferSize, 1), base_);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    length_ = static_cast<size_t>(got);
-    return true;
-  }
+  int64_t got = descriptor_read_at(fd_, base_, buffer_.get(), read_size(base_, kBufferSize, 1));
+  if (got <= 0) return false;
+  length_ = static_cast<size_t>(got);
+  return true;
 }
 
 std::string_view File::window(size_t want) {
@@ -202,13 +186,9 @@ std::string_view File::window(size_t want) {
     base_ += static_cast<int64_t>(cursor_);
     length_ -= cursor_;
     cursor_ = 0;
-    for (;;) {
-      int64_t at = base_ + static_cast<int64_t>(length_);
-      ssize_t got = pread(fd_, buffer_.get() + length_, read_size(at, kBufferSize - length_, want - length_), at);
-      if (got < 0 && errno == EINTR) continue;
-      if (got > 0) length_ += static_cast<size_t>(got);
-      break;
-    }
+    int64_t at = base_ + static_cast<int64_t>(length_);
+    int64_t got = descriptor_read_at(fd_, at, buffer_.get() + length_, read_size(at, kBufferSize - length_, want - length_));
+    if (got > 0) length_ += static_cast<size_t>(got);
   }
   return std::string_view(buffer_.get() + cursor_, length_ - cursor_);
 }
@@ -264,11 +244,8 @@ size_t File::read(void* out, size_t n) { return take(static_cast<char*>(out), n,
 
 size_t File::read_raw_at(int64_t at, void* out, size_t n) const {
   if (fd_ < 0 || at < 0) return 0;
-  for (;;) {
-    ssize_t got = pread(fd_, out, n, at);
-    if (got < 0 && errno == EINTR) continue;
-    return got > 0 ? static_cast<size_t>(got) : 0;
-  }
+  int64_t got = descriptor_read_at(fd_, at, out, n);
+  return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
 bool File::write(const void* data, size_t n) {
@@ -347,7 +324,7 @@ bool File::put(const char* data, size_t n) {
   }
   while (n > 0) {
     if (length_ == kBufferSize) {
-      if (!write_all(fd_, buffer_.get(), length_, base_)) failed_ = true;
+      if (!descriptor_write_all(fd_, buffer_.get(), length_, base_)) failed_ = true;
       base_ += static_cast<int64_t>(length_);
       length_ = 0;
       if (failed_) return false;
@@ -391,6 +368,11 @@ bool rename_file_not_over(const std::string& from, const std::string& to) {
     return false;
   }
   return rename_file(from, to);
+}
+
+int64_t path_size(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
 bool file_holds_bytes(const std::string& path) {

@@ -128,5 +128,8 @@ bool remove_file(const std::string& path);
 bool rename_file(const std::string& from, const std::string& to);
 // Renames, but never over a file already at `to`: false with errno EEXIST then.
 bool rename_file_not_over(const std::string& from, const std::string& to);
+// The length of the file the path leads to, through any links; 0 when it cannot
+// be looked at.
+int64_t path_size(const std::string& path);
 // Whether the path leads, through any links, to a regular file of one byte or more.
 bool file_holds_bytes(const std::string& path);

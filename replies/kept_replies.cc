@@ -1,17 +1,16 @@
 #include "replies/kept_replies.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
+#include "platform/command.h"
 #include "platform/console.h"
+#include "platform/descriptor.h"
+#include "platform/descriptor_io.h"
 #include "platform/file.h"
+#include "platform/private_file.h"
 
 namespace {
 
@@ -72,8 +71,7 @@ std::vector<EditCopy> read_edit_notes(int fd) {
   std::string bytes;
   char buffer[4096];
   for (;;) {
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
-    if (got < 0 && errno == EINTR) continue;
+    const int64_t got = descriptor_read_at(fd, static_cast<int64_t>(bytes.size()), buffer, sizeof buffer);
     if (got <= 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
   }
@@ -128,37 +126,29 @@ bool set_reply_aside(const std::string& path) {
 }
 
 void open_edit_notes() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::string directory = tmpdir && *tmpdir ? tmpdir : "/tmp";
-  int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_APPEND, 0600);
-  if (fd < 0) {
-    // A file system without unnamed files: a named one, unlinked at once.
-    std::string name = directory + "/zeb-kept.XXXXXX";
-    fd = ::mkostemp(name.data(), O_APPEND);
-    if (fd >= 0) ::unlink(name.c_str());
-  }
+  int fd = open_private_file(private_file_directory(), "zeb-kept", {.append = true, .inherited = true});
   // Below 3 only when the program began without one of its standard streams:
   // that one stays closed.
   if (fd >= 0 && fd < kLowestNotesDescriptor) {
-    const int moved = ::fcntl(fd, F_DUPFD, kLowestNotesDescriptor);
-    ::close(fd);
+    const int moved = descriptor_duplicate(fd, {.lowest = kLowestNotesDescriptor, .inherited = true});
+    descriptor_close(fd);
     fd = moved;
   }
-  struct stat st;
-  if (fd > kHighestNotesDescriptor || (fd >= 0 && ::fstat(fd, &st) != 0)) {
-    ::close(fd);
+  const DescriptorFacts facts = descriptor_facts(fd);
+  if (fd > kHighestNotesDescriptor || (fd >= 0 && !facts.known)) {
+    descriptor_close(fd);
     fd = -1;
   }
   if (fd < 0) return;
   notes_fd() = fd;
-  ::setenv(kNotesVariable, (std::to_string(fd) + ":" + std::to_string(st.st_ino)).c_str(), 1);
+  export_to_commands(kNotesVariable, std::to_string(fd) + ":" + std::to_string(facts.inode));
 }
 
 void say_kept_replies(bool after_text) {
   std::vector<EditCopy> copies;
   if (notes_fd() >= 0) {
     copies = read_edit_notes(notes_fd());
-    ::close(notes_fd());
+    descriptor_close(notes_fd());
     notes_fd() = -1;
   }
 
