@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string whole(LogCode from, std::string_view in, bool at_start = true) {
-  ToShiftJis convert(from, at_start);
+std::string whole(LogCode from, std::string_view in, bool at_start = true, JisSet set = JisSet::ascii) {
+  ToShiftJis convert(from, at_start, set);
   std::string out;
   convert.convert(in, out);
   convert.finish(out);
@@ -212,6 +212,8 @@ TEST(ToShiftJis, JisSetAfterFollowsTheEscapesAlone) {
   } cases[] = {
       {"plain text", JisSet::ascii, JisSet::ascii},
       {"plain text", JisSet::jis_x0208, JisSet::jis_x0208},
+      {"a\n", JisSet::katakana, JisSet::katakana},
+      {"a\n", JisSet::jis_x0212, JisSet::jis_x0212},
       {"\x1B$B0!\n", JisSet::ascii, JisSet::jis_x0208},
       {"\x1B$B0!\x1B(B\n", JisSet::ascii, JisSet::ascii},
       {"\x1B(J", JisSet::katakana, JisSet::ascii},
@@ -220,12 +222,19 @@ TEST(ToShiftJis, JisSetAfterFollowsTheEscapesAlone) {
       {"\x1B$(Q\x1B$A\x1B(", JisSet::jis_x0208, JisSet::jis_x0208},
       {"\x1B\x1B$B", JisSet::ascii, JisSet::jis_x0208},
   };
+  // What "0!" becomes in each set, after a line end that ends any escape cut
+  // short: it shows the set the converter is in.
+  const std::map<JisSet, std::string> probe_in = {
+      {JisSet::ascii, "0!"},
+      {JisSet::jis_x0208, "\x88\x9F"},
+      {JisSet::katakana, "\xB0\xA1"},
+      {JisSet::jis_x0212, kGetaBytes},
+  };
   for (const Case& c : cases) {
     EXPECT_EQ(jis_set_after(c.bytes, c.before), c.after) << testing::PrintToString(c.bytes);
-    ToShiftJis convert(LogCode::jis, false, c.before);
-    std::string out;
-    convert.convert(c.bytes, out);
-    EXPECT_EQ(convert.jis_set(), c.after) << "the converter, " << testing::PrintToString(c.bytes);
+    const std::string out = whole(LogCode::jis, c.bytes + "\n0!", false, c.before);
+    EXPECT_TRUE(out.ends_with("\n" + probe_in.at(c.after)))
+        << "the converter, " << testing::PrintToString(c.bytes) << " gave " << testing::PrintToString(out);
   }
 }
 
