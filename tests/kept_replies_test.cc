@@ -188,6 +188,51 @@ TEST_F(KeptByZebEdit, TextShiftJisCannotHoldReachesThePadFileMarkedAndIsNamedAtT
   }
 }
 
+// zeb names a kept file from the directory it runs in: by the rest of its path
+// when it lies below, whole when it lies elsewhere, also in a directory whose
+// name begins with this one's.
+TEST_F(KeptByZebEdit, AKeptFileIsNamedFromTheDirectoryZebRunsIn) {
+  struct Case {
+    const char* what;
+    std::string reply_dir;  // zeb runs in news
+    bool named_whole;
+  } cases[] = {
+      {"in that directory", "news", false},
+      {"below it", "news/sub", false},
+      {"in a directory beside it whose name begins with its name", "news2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    const fs::path here = fs::canonical(dir) / "news";
+    const fs::path reply_dir = fs::canonical(dir) / c.reply_dir;
+    for (const fs::path& made : {here, reply_dir, dir / "tmp"}) fs::create_directories(made);
+    write_bytes(here / "user.txt", "😀\n");
+    prepare(config((reply_dir / "reply.txt").string(), "zeb.pad", "zeb-edit"), kUsersEditor);
+    ASSERT_NO_FATAL_FAILURE(
+        run("cd news && VISUAL=../ed TMPDIR='" + (dir / "tmp").string() + "' exec ../zeb ../news.log"));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send("y");
+    ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
+    t->send("n\r");
+    ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+    ASSERT_NO_FATAL_FAILURE(answer_to_page("n"));
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(reply_dir)) {
+      if (entry.path().filename().string().starts_with("reply.txt.")) kept.push_back(entry.path());
+    }
+    ASSERT_EQ(kept.size(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+    const std::string named = c.named_whole ? kept[0].string() : kept[0].lexically_relative(here).string();
+    // A whole path may run on to the next row.
+    std::string said;
+    for (const std::string& row : rows_written(*t)) said += row;
+    EXPECT_EQ(said, exact_copy_row(named));
+  }
+}
+
 // `p`: the PAD file in the editor, which leaves its swap file behind; and both
 // kinds of kept file, with a reply file moved aside, in one end's words.
 TEST_F(KeptByZebEdit, WhatTheEditorLeavesIsNamedAtTheEndWithEveryOtherKeptFile) {
