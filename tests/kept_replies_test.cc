@@ -112,11 +112,12 @@ TEST_F(KeptReplies, ALeftoverThatCannotBeMovedKeepsTheReplyFromStarting) {
   EXPECT_FALSE(exists("box/reply.txt.1"));
 }
 
-// zeb-edit between zeb and the user's editor, a stand-in that types user.txt at
-// the end of its copy and, given leave.flag, leaves a swap file beside it as a
-// vim that never saved would.
+// zeb-edit between zeb and the user's editor, a stand-in that notes zeb-edit's
+// process in zeb-edit.pid, types user.txt at the end of its copy and, given
+// leave.flag, leaves a swap file beside it as a vim that never saved would.
 const char* const kUsersEditor = R"(#!/bin/sh
 for f; do :; done
+echo $PPID > zeb-edit.pid
 if [ -e user.txt ]; then cat user.txt >> "$f"; fi
 if [ -e leave.flag ]; then echo unsaved > "${f%/*}/.${f##*/}.swp"; fi
 exit 0
@@ -129,9 +130,9 @@ std::string left_by_editor_row(const std::string& path) { return "編集中の�
 
 class KeptByZebEdit : public KeptReplies {
  protected:
-  void start_with_zeb_edit() {
+  void start_with_zeb_edit(const std::string& padfile = "zeb.pad") {
     fs::create_directory(dir / "tmp");
-    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", "zeb.pad", "zeb-edit"),
+    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", padfile, "zeb-edit"),
                                   "VISUAL=./ed TMPDIR='" + (dir / "tmp").string() + "' ", kUsersEditor));
   }
   // zeb-edit's message, then Enter.
@@ -186,6 +187,35 @@ TEST_F(KeptByZebEdit, TextShiftJisCannotHoldReachesThePadFileMarkedAndIsNamedAtT
     EXPECT_EQ(rows_written(*t), emptied ? std::vector<std::string>{} : std::vector<std::string>{exact_copy_row(kept[0])});
     EXPECT_TRUE(no_copy_left());
   }
+}
+
+// Where nothing can be put beside the file (its directory is gone here; one
+// that may not be written does the same), what the editor left stays in
+// zeb-edit's copy's directory, noted there. A SIGTERM while zeb-edit's message
+// waits for Enter makes it keep what the editor left once more, and note the
+// same file again: zeb names it once.
+TEST_F(KeptByZebEdit, AFileNotedTwiceIsNamedOnce) {
+  write_bytes(dir / "leave.flag", "");
+  ASSERT_NO_FATAL_FAILURE(start_with_zeb_edit("gone/zeb.pad"));
+  t->send("p");
+  ASSERT_TRUE(t->wait_for_text("Press Enter to go on.")) << t->screen();
+  const pid_t zeb_edit = static_cast<pid_t>(std::stol(file("zeb-edit.pid")));
+  ASSERT_EQ(::kill(zeb_edit, SIGTERM), 0);
+  ASSERT_TRUE(t->wait_for([&] { return rows() == page; })) << t->screen();
+  const std::string said = "the editor left .zeb.pad.swp in its copy's directory";
+  const std::string& output = t->output();
+  EXPECT_NE(output.find(said, output.find(said) + 1), std::string::npos) << "zeb-edit kept it but once";
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir / "tmp")) {
+    if (entry.path().filename().string().starts_with("zeb-edit.")) {
+      left.push_back((fs::path("tmp") / entry.path().filename() / "edit/.zeb.pad.swp").string());
+    }
+  }
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(file(left[0].c_str()), "unsaved\n");
+
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+  EXPECT_EQ(rows_written(*t), std::vector<std::string>{left_by_editor_row(left[0])});
 }
 
 // zeb names a kept file from the directory it runs in: by the rest of its path
