@@ -141,10 +141,21 @@ class KeptByZebEdit : public KeptReplies {
     ASSERT_TRUE(t->wait_for_text("Press Enter to go on.")) << t->screen();
     t->send("\r");
   }
-  // The names beside the reply file that begin with `prefix`.
-  std::vector<std::string> beside(const std::string& prefix) const {
+  // A reply whose editor gets text that Shift-JIS cannot hold (user.txt): the
+  // first question answered with `quote`, the user declines to edit the text
+  // again, zeb-edit keeps it, and the second question waits.
+  void keep_what_shift_jis_cannot_hold(const std::string& quote) {
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send(quote);
+    ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
+    t->send("n\r");
+    ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+  }
+  // The names beside the reply file (or in `in`) that begin with `prefix`.
+  std::vector<std::string> beside(const std::string& prefix, const fs::path& in = {}) const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
+    for (const auto& entry : fs::directory_iterator(in.empty() ? dir : in)) {
       const std::string name = entry.path().filename().string();
       if (name.starts_with(prefix)) names.push_back(name);
     }
@@ -168,12 +179,7 @@ TEST_F(KeptByZebEdit, TextShiftJisCannotHoldReachesThePadFileMarkedAndIsNamedAtT
     fresh();
     write_bytes(dir / "user.txt", "了解 😀\n");
     ASSERT_NO_FATAL_FAILURE(start_with_zeb_edit());
-    ASSERT_NO_FATAL_FAILURE(ask());
-    t->send("y");
-    ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
-    t->send("n\r");
-    ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
-    ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+    ASSERT_NO_FATAL_FAILURE(keep_what_shift_jis_cannot_hold("y"));
     ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
     EXPECT_EQ(shown_bytes(file("zeb.pad")),
               shown_bytes(crlf(kRplFwd + kRplIn + kQuoted) + sjis("了解 〓\r\n") + crlf(kRplBack)));
@@ -205,17 +211,13 @@ TEST_F(KeptByZebEdit, AFileNotedTwiceIsNamedOnce) {
   const std::string said = "the editor left .zeb.pad.swp in its copy's directory";
   const std::string& output = t->output();
   EXPECT_NE(output.find(said, output.find(said) + 1), std::string::npos) << "zeb-edit kept it but once";
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(dir / "tmp")) {
-    if (entry.path().filename().string().starts_with("zeb-edit.")) {
-      left.push_back((fs::path("tmp") / entry.path().filename() / "edit/.zeb.pad.swp").string());
-    }
-  }
-  ASSERT_EQ(left.size(), 1u);
-  EXPECT_EQ(file(left[0].c_str()), "unsaved\n");
+  const std::vector<std::string> copies = beside("zeb-edit.", dir / "tmp");
+  ASSERT_EQ(copies.size(), 1u);
+  const std::string left = "tmp/" + copies[0] + "/edit/.zeb.pad.swp";
+  EXPECT_EQ(file(left.c_str()), "unsaved\n");
 
   ASSERT_NO_FATAL_FAILURE(leave_from_pager());
-  EXPECT_EQ(rows_written(*t), std::vector<std::string>{left_by_editor_row(left[0])});
+  EXPECT_EQ(rows_written(*t), std::vector<std::string>{left_by_editor_row(left)});
 }
 
 // zeb names a kept file from the directory it runs in: by the rest of its path
@@ -241,21 +243,14 @@ TEST_F(KeptByZebEdit, AKeptFileIsNamedFromTheDirectoryZebRunsIn) {
     prepare(config((reply_dir / "reply.txt").string(), "zeb.pad", "zeb-edit"), kUsersEditor);
     ASSERT_NO_FATAL_FAILURE(
         run("cd news && VISUAL=../ed TMPDIR='" + (dir / "tmp").string() + "' exec ../zeb ../news.log"));
-    ASSERT_NO_FATAL_FAILURE(ask());
-    t->send("y");
-    ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
-    t->send("n\r");
-    ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
-    ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+    ASSERT_NO_FATAL_FAILURE(keep_what_shift_jis_cannot_hold("y"));
     ASSERT_NO_FATAL_FAILURE(answer_to_page("n"));
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(reply_dir)) {
-      if (entry.path().filename().string().starts_with("reply.txt.")) kept.push_back(entry.path());
-    }
+    const std::vector<std::string> kept = beside("reply.txt.", reply_dir);
     ASSERT_EQ(kept.size(), 1u);
 
     ASSERT_NO_FATAL_FAILURE(leave_from_pager());
-    const std::string named = c.named_whole ? kept[0].string() : kept[0].lexically_relative(here).string();
+    const fs::path kept_path = reply_dir / kept[0];
+    const std::string named = c.named_whole ? kept_path.string() : kept_path.lexically_relative(here).string();
     // A whole path may run on to the next row.
     std::string said;
     for (const std::string& row : rows_written(*t)) said += row;
@@ -279,12 +274,7 @@ TEST_F(KeptByZebEdit, WhatTheEditorLeavesIsNamedAtTheEndWithEveryOtherKeptFile) 
 
   fs::remove(dir / "leave.flag");
   write_bytes(dir / "user.txt", "😀\n");
-  ASSERT_NO_FATAL_FAILURE(ask());
-  t->send("n");
-  ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
-  t->send("n\r");
-  ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
-  ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+  ASSERT_NO_FATAL_FAILURE(keep_what_shift_jis_cannot_hold("n"));
   ASSERT_NO_FATAL_FAILURE(answer_to_page("n"));
   std::vector<std::string> kept = beside("reply.txt.");
   std::erase(kept, "reply.txt.1");
