@@ -68,9 +68,6 @@ class ToShiftJis {
   size_t convert(std::string_view in, char* out);
   size_t finish(char* out);
 
-  // The ISO-2022-JP set in force after what was converted.
-  JisSet jis_set() const { return set_; }
-
  private:
   // Converts [p, end) as far as whole characters go, writing at `out`; gives
   // where it stopped: end, or the start of a character cut at the end.

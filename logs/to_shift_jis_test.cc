@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string whole(LogCode from, std::string_view in, bool at_start = true) {
-  ToShiftJis convert(from, at_start);
+std::string whole(LogCode from, std::string_view in, bool at_start = true, JisSet set = JisSet::ascii) {
+  ToShiftJis convert(from, at_start, set);
   std::string out;
   convert.convert(in, out);
   convert.finish(out);
@@ -107,6 +109,70 @@ TEST(ToShiftJis, Iso2022Jp) {
   });
 }
 
+// The Shift-JIS of JIS X 0208's row and cell (1-94 each), counted here apart
+// from the converter: the cells in order fill the lead bytes 0x81-0x9F, then
+// 0xE0-0xEF, 188 trail bytes each (0x40-0x7E and 0x80-0xFC).
+std::string sjis_of_cell(int row, int cell) {
+  const int at = (row - 1) * 94 + (cell - 1);
+  int lead = 0x81 + at / 188;
+  if (lead > 0x9F) lead += 0xE0 - 0xA0;
+  int trail = 0x40 + at % 188;
+  if (trail >= 0x7F) ++trail;
+  return {static_cast<char>(lead), static_cast<char>(trail)};
+}
+
+// Every cell of the 94 x 94, alone and all in one text. Where iconv converts a
+// cell the converter must give iconv's bytes. iconv knows only the 6879
+// characters of JIS X 0208 itself, but the converter goes by row and cell, so
+// every other cell (NEC's row 13, the empty cells) still gets its place in
+// Shift-JIS, never "〓".
+TEST(ToShiftJis, EveryCellOfJisX0208) {
+  struct Code {
+    LogCode code;
+    const char* iconv_name;
+    std::string shift_in, shift_out;  // around the cells
+    int offset;                       // a cell's bytes less its row and cell
+  } codes[] = {
+      {LogCode::euc, "EUC-JP", "", "", 0xA0},
+      {LogCode::jis, "ISO-2022-JP", "\x1B$B", "\x1B(B", 0x20},
+  };
+  for (const Code& code : codes) {
+    SCOPED_TRACE(code.iconv_name);
+    int iconv_knew = 0;
+    std::vector<std::string> wrong;
+    std::string all_cells = code.shift_in, all_got;
+    for (int row = 1; row <= 94; ++row) {
+      for (int cell = 1; cell <= 94; ++cell) {
+        const std::string bytes{static_cast<char>(code.offset + row), static_cast<char>(code.offset + cell)};
+        const std::string in = code.shift_in + bytes + code.shift_out;
+        const std::string got = whole(code.code, in);
+        const auto expect = [&](const std::string& want, const char* by) {
+          if (got == want) return;
+          wrong.push_back("row " + std::to_string(row) + " cell " + std::to_string(cell) + ": " +
+                          testing::PrintToString(got) + ", " + by + " " + testing::PrintToString(want));
+        };
+        bool known = false;
+        for (const char* to : {"CP932", "SHIFT_JIS"}) {
+          const std::string by_iconv = iconv_one(to, code.iconv_name, in);
+          if (by_iconv.empty()) continue;
+          ++iconv_knew;
+          known = true;
+          expect(by_iconv, to);
+        }
+        if (!known) expect(sjis_of_cell(row, cell), "by row and cell");
+        all_cells += bytes;
+        all_got += got;
+      }
+    }
+    all_cells += code.shift_out;
+    wrong.resize(std::min<size_t>(wrong.size(), 10));
+    EXPECT_EQ(wrong, std::vector<std::string>{}) << "the first ten cells wrong";
+    // Both of iconv's Shift-JIS codes, so that the cells it knows were held to it.
+    EXPECT_EQ(iconv_knew, 2 * 6879);
+    EXPECT_TRUE(whole(code.code, all_cells) == all_got) << "the cells in one text";
+  }
+}
+
 TEST(ToShiftJis, Utf8) {
   expect_cases(LogCode::utf8, {
       {"ASCII and both line ends", "ab\r\ncd\n", "ab\r\ncd\n"},
@@ -146,6 +212,8 @@ TEST(ToShiftJis, JisSetAfterFollowsTheEscapesAlone) {
   } cases[] = {
       {"plain text", JisSet::ascii, JisSet::ascii},
       {"plain text", JisSet::jis_x0208, JisSet::jis_x0208},
+      {"a\n", JisSet::katakana, JisSet::katakana},
+      {"a\n", JisSet::jis_x0212, JisSet::jis_x0212},
       {"\x1B$B0!\n", JisSet::ascii, JisSet::jis_x0208},
       {"\x1B$B0!\x1B(B\n", JisSet::ascii, JisSet::ascii},
       {"\x1B(J", JisSet::katakana, JisSet::ascii},
@@ -154,12 +222,19 @@ TEST(ToShiftJis, JisSetAfterFollowsTheEscapesAlone) {
       {"\x1B$(Q\x1B$A\x1B(", JisSet::jis_x0208, JisSet::jis_x0208},
       {"\x1B\x1B$B", JisSet::ascii, JisSet::jis_x0208},
   };
+  // What "0!" becomes in each set, after a line end that ends any escape cut
+  // short: it shows the set the converter is in.
+  const std::map<JisSet, std::string> probe_in = {
+      {JisSet::ascii, "0!"},
+      {JisSet::jis_x0208, "\x88\x9F"},
+      {JisSet::katakana, "\xB0\xA1"},
+      {JisSet::jis_x0212, kGetaBytes},
+  };
   for (const Case& c : cases) {
     EXPECT_EQ(jis_set_after(c.bytes, c.before), c.after) << testing::PrintToString(c.bytes);
-    ToShiftJis convert(LogCode::jis, false, c.before);
-    std::string out;
-    convert.convert(c.bytes, out);
-    EXPECT_EQ(convert.jis_set(), c.after) << "the converter, " << testing::PrintToString(c.bytes);
+    const std::string out = whole(LogCode::jis, c.bytes + "\n0!", false, c.before);
+    EXPECT_TRUE(out.ends_with("\n" + probe_in.at(c.after)))
+        << "the converter, " << testing::PrintToString(c.bytes) << " gave " << testing::PrintToString(out);
   }
 }
 

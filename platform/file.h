@@ -52,7 +52,6 @@ class File {
   // Writes out what is buffered and closes. False when any write since the open
   // did not reach the disk; closing a file that is not open gives true.
   bool close();
-  bool is_open() const { return fd_ >= 0; }
 
   // Bounded line read: takes up to `max` bytes, stopping after a line feed, which
   // stays in `out`. A longer line is read in several parts. Gives the number of

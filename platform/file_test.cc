@@ -31,6 +31,12 @@ extern "C" ssize_t __wrap_pwritev(int fd, const iovec* pieces, int count, off_t 
 
 namespace {
 
+int lowest_free_descriptor() {
+  const int fd = ::open("/", O_RDONLY | O_DIRECTORY);
+  ::close(fd);
+  return fd;
+}
+
 // Every bounded line read of a file, in order.
 std::vector<std::string> lines_of(const std::string& path, size_t max, const char* mode = "r") {
   File f;
@@ -279,12 +285,16 @@ TEST(File, OpenRulesRefuseWhatOthersPutAtThePath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + c.mode);
     std::filesystem::remove(dir / "new");
+    const int free_before = lowest_free_descriptor();
     File f;
     errno = 0;
     const bool opened = f.open(c.path, c.mode, c.rules);
     const int error = opened ? 0 : errno;
     EXPECT_EQ(error, c.error) << std::strerror(error);
-    EXPECT_EQ(f.is_open(), opened);
+    // What was opened to be looked at and refused is closed again, and the File
+    // holds nothing a close could fail on.
+    EXPECT_EQ(lowest_free_descriptor() != free_before, opened);
+    EXPECT_TRUE(f.close());
   }
   // Nothing refused was emptied, made or waited on.
   EXPECT_EQ(read_bytes(dir / "text"), "old text");

@@ -1,5 +1,8 @@
 // The user's settings, read once at start from zeb.cfg in the program's own
-// directory, and the numbered accessor the other rooms read them through.
+// directory. The texts (the editor, the files, the quote and the templates) are
+// read through the numbered accessor, get_setting, which also loads the file and
+// makes the editor's command lines; the typed settings (ambiguous, logcode) and
+// vsize are read from the record and the variables below directly.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // second one is turned away before it touches them, and the first goes on with
 // its own log.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "platform/directory_lock.h"
 #include "tests/index_files.h"
 #include "tests/log_builder.h"
+#include "tests/reply_fixture.h"
 #include "tests/run_program.h"
 #include "tests/scratch_dir.h"
 #include "tests/terminal.h"
@@ -70,6 +72,45 @@ TEST(DirectoryLock, ASecondZebInTheDirectoryIsTurnedAway) {
   third.send("q");
   ASSERT_TRUE(third.wait_exit()) << third.screen();
   EXPECT_EQ(third.exit_status(), 0);
+}
+
+class DirectoryLockAndEditor : public reply_fixture::ReplyTest {};
+
+// The editor is no second zeb: neither it nor what it starts holds the lock,
+// so a process the editor leaves running (an editor's server, say) keeps no
+// later zeb out of the directory. The stand-in's server is in a session of its
+// own before the editor ends, so that zeb does not wait for it.
+TEST_F(DirectoryLockAndEditor, NeitherTheEditorNorWhatItStartsHoldsTheLock) {
+  const char* const editor = R"(#!/bin/sh
+setsid sh -c 'echo $$ > server.pid; exec sleep 60' </dev/null >/dev/null 2>&1 &
+until [ -s server.pid ]; do sleep 0.01; done
+echo server started
+)";
+  // The server goes with the test, however the test ends.
+  struct Server {
+    fs::path pid_file;
+    pid_t pid() const {
+      const std::string pid = read_bytes(pid_file);
+      return pid.empty() ? -1 : static_cast<pid_t>(std::stol(pid));
+    }
+    ~Server() {
+      if (pid() > 0) ::kill(pid(), SIGKILL);
+    }
+  } server{dir / "server.pid"};
+  ASSERT_NO_FATAL_FAILURE(start(reply_fixture::config(), "", editor));
+  t->send("p");
+  ASSERT_TRUE(t->wait_for_text("server started")) << t->screen();
+  ASSERT_TRUE(t->wait_for([&] { return rows() == page; })) << t->screen();
+  ASSERT_GT(server.pid(), 0);
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+  ASSERT_EQ(::kill(server.pid(), 0), 0) << "the editor's server is gone already";
+
+  Terminal next;
+  next.start("exec ./zeb news.log", kUtf8, dir.string());
+  ASSERT_TRUE(next.wait_for_text("fj.test")) << next.screen();
+  next.send("q");
+  ASSERT_TRUE(next.wait_exit()) << next.screen();
+  EXPECT_EQ(next.exit_status(), 0);
 }
 
 // A directory that can be written but not read cannot be locked: zeb refuses to

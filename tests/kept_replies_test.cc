@@ -112,11 +112,12 @@ TEST_F(KeptReplies, ALeftoverThatCannotBeMovedKeepsTheReplyFromStarting) {
   EXPECT_FALSE(exists("box/reply.txt.1"));
 }
 
-// zeb-edit between zeb and the user's editor, a stand-in that types user.txt at
-// the end of its copy and, given leave.flag, leaves a swap file beside it as a
-// vim that never saved would.
+// zeb-edit between zeb and the user's editor, a stand-in that notes zeb-edit's
+// process in zeb-edit.pid, types user.txt at the end of its copy and, given
+// leave.flag, leaves a swap file beside it as a vim that never saved would.
 const char* const kUsersEditor = R"(#!/bin/sh
 for f; do :; done
+echo $PPID > zeb-edit.pid
 if [ -e user.txt ]; then cat user.txt >> "$f"; fi
 if [ -e leave.flag ]; then echo unsaved > "${f%/*}/.${f##*/}.swp"; fi
 exit 0
@@ -129,9 +130,9 @@ std::string left_by_editor_row(const std::string& path) { return "編集中の�
 
 class KeptByZebEdit : public KeptReplies {
  protected:
-  void start_with_zeb_edit() {
+  void start_with_zeb_edit(const std::string& padfile = "zeb.pad") {
     fs::create_directory(dir / "tmp");
-    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", "zeb.pad", "zeb-edit"),
+    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", padfile, "zeb-edit"),
                                   "VISUAL=./ed TMPDIR='" + (dir / "tmp").string() + "' ", kUsersEditor));
   }
   // zeb-edit's message, then Enter.
@@ -140,10 +141,21 @@ class KeptByZebEdit : public KeptReplies {
     ASSERT_TRUE(t->wait_for_text("Press Enter to go on.")) << t->screen();
     t->send("\r");
   }
-  // The names beside the reply file that begin with `prefix`.
-  std::vector<std::string> beside(const std::string& prefix) const {
+  // A reply whose editor gets text that Shift-JIS cannot hold (user.txt): the
+  // first question answered with `quote`, the user declines to edit the text
+  // again, zeb-edit keeps it, and the second question waits.
+  void keep_what_shift_jis_cannot_hold(const std::string& quote) {
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send(quote);
+    ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
+    t->send("n\r");
+    ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+  }
+  // The names beside the reply file (or in `in`) that begin with `prefix`.
+  std::vector<std::string> beside(const std::string& prefix, const fs::path& in = {}) const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
+    for (const auto& entry : fs::directory_iterator(in.empty() ? dir : in)) {
       const std::string name = entry.path().filename().string();
       if (name.starts_with(prefix)) names.push_back(name);
     }
@@ -167,12 +179,7 @@ TEST_F(KeptByZebEdit, TextShiftJisCannotHoldReachesThePadFileMarkedAndIsNamedAtT
     fresh();
     write_bytes(dir / "user.txt", "了解 😀\n");
     ASSERT_NO_FATAL_FAILURE(start_with_zeb_edit());
-    ASSERT_NO_FATAL_FAILURE(ask());
-    t->send("y");
-    ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
-    t->send("n\r");
-    ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
-    ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+    ASSERT_NO_FATAL_FAILURE(keep_what_shift_jis_cannot_hold("y"));
     ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
     EXPECT_EQ(shown_bytes(file("zeb.pad")),
               shown_bytes(crlf(kRplFwd + kRplIn + kQuoted) + sjis("了解 〓\r\n") + crlf(kRplBack)));
@@ -185,6 +192,69 @@ TEST_F(KeptByZebEdit, TextShiftJisCannotHoldReachesThePadFileMarkedAndIsNamedAtT
     ASSERT_NO_FATAL_FAILURE(leave_from_pager());
     EXPECT_EQ(rows_written(*t), emptied ? std::vector<std::string>{} : std::vector<std::string>{exact_copy_row(kept[0])});
     EXPECT_TRUE(no_copy_left());
+  }
+}
+
+// Where nothing can be put beside the file (its directory is gone here; one
+// that may not be written does the same), what the editor left stays in
+// zeb-edit's copy's directory, noted there. A SIGTERM while zeb-edit's message
+// waits for Enter makes it keep what the editor left once more, and note the
+// same file again: zeb names it once.
+TEST_F(KeptByZebEdit, AFileNotedTwiceIsNamedOnce) {
+  write_bytes(dir / "leave.flag", "");
+  ASSERT_NO_FATAL_FAILURE(start_with_zeb_edit("gone/zeb.pad"));
+  t->send("p");
+  ASSERT_TRUE(t->wait_for_text("Press Enter to go on.")) << t->screen();
+  const pid_t zeb_edit = static_cast<pid_t>(std::stol(file("zeb-edit.pid")));
+  ASSERT_EQ(::kill(zeb_edit, SIGTERM), 0);
+  ASSERT_TRUE(t->wait_for([&] { return rows() == page; })) << t->screen();
+  const std::string said = "the editor left .zeb.pad.swp in its copy's directory";
+  const std::string& output = t->output();
+  EXPECT_NE(output.find(said, output.find(said) + 1), std::string::npos) << "zeb-edit kept it but once";
+  const std::vector<std::string> copies = beside("zeb-edit.", dir / "tmp");
+  ASSERT_EQ(copies.size(), 1u);
+  const std::string left = "tmp/" + copies[0] + "/edit/.zeb.pad.swp";
+  EXPECT_EQ(file(left.c_str()), "unsaved\n");
+
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+  EXPECT_EQ(rows_written(*t), std::vector<std::string>{left_by_editor_row(left)});
+}
+
+// zeb names a kept file from the directory it runs in: by the rest of its path
+// when it lies below, whole when it lies elsewhere, also in a directory whose
+// name begins with this one's.
+TEST_F(KeptByZebEdit, AKeptFileIsNamedFromTheDirectoryZebRunsIn) {
+  struct Case {
+    const char* what;
+    std::string reply_dir;  // zeb runs in news
+    bool named_whole;
+  } cases[] = {
+      {"in that directory", "news", false},
+      {"below it", "news/sub", false},
+      {"in a directory beside it whose name begins with its name", "news2", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    const fs::path here = fs::canonical(dir) / "news";
+    const fs::path reply_dir = fs::canonical(dir) / c.reply_dir;
+    for (const fs::path& made : {here, reply_dir, dir / "tmp"}) fs::create_directories(made);
+    write_bytes(here / "user.txt", "😀\n");
+    prepare(config((reply_dir / "reply.txt").string(), "zeb.pad", "zeb-edit"), kUsersEditor);
+    ASSERT_NO_FATAL_FAILURE(
+        run("cd news && VISUAL=../ed TMPDIR='" + (dir / "tmp").string() + "' exec ../zeb ../news.log"));
+    ASSERT_NO_FATAL_FAILURE(keep_what_shift_jis_cannot_hold("y"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_page("n"));
+    const std::vector<std::string> kept = beside("reply.txt.", reply_dir);
+    ASSERT_EQ(kept.size(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+    const fs::path kept_path = reply_dir / kept[0];
+    const std::string named = c.named_whole ? kept_path.string() : kept_path.lexically_relative(here).string();
+    // A whole path may run on to the next row.
+    std::string said;
+    for (const std::string& row : rows_written(*t)) said += row;
+    EXPECT_EQ(said, exact_copy_row(named));
   }
 }
 
@@ -204,12 +274,7 @@ TEST_F(KeptByZebEdit, WhatTheEditorLeavesIsNamedAtTheEndWithEveryOtherKeptFile) 
 
   fs::remove(dir / "leave.flag");
   write_bytes(dir / "user.txt", "😀\n");
-  ASSERT_NO_FATAL_FAILURE(ask());
-  t->send("n");
-  ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
-  t->send("n\r");
-  ASSERT_NO_FATAL_FAILURE(read_message("as you wrote it is kept in"));
-  ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+  ASSERT_NO_FATAL_FAILURE(keep_what_shift_jis_cannot_hold("n"));
   ASSERT_NO_FATAL_FAILURE(answer_to_page("n"));
   std::vector<std::string> kept = beside("reply.txt.");
   std::erase(kept, "reply.txt.1");

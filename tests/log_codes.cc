@@ -4,6 +4,7 @@
 
 #include <map>
 #include <stdexcept>
+#include <utility>
 
 #include "text/sjis.h"
 
@@ -36,20 +37,34 @@ Unit unit_at(std::string_view text, size_t at) {
   return {text.substr(at, 2), Unit::jis, row, cell};
 }
 
-// iconv on one character; empty when it has no answer.
+}  // namespace
+
 std::string iconv_one(const char* to, const char* from, std::string_view bytes) {
-  iconv_t cd = iconv_open(to, from);
+  // Opened once for each pair, as the table tests ask thousands of times; each
+  // answer starts from the initial shift state.
+  static struct Opened {
+    std::map<std::pair<std::string, std::string>, iconv_t> by_codes;
+    ~Opened() {
+      for (const auto& [codes, cd] : by_codes) {
+        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+      }
+    }
+  } opened;
+  iconv_t& cd = opened.by_codes[{to, from}];
+  if (cd == iconv_t{}) cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("iconv_open ") + from + " to " + to);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char out[16];
   char* in = const_cast<char*>(bytes.data());
   size_t in_left = bytes.size();
   char* at = out;
   size_t out_left = sizeof out;
   size_t done = iconv(cd, &in, &in_left, &at, &out_left);
-  iconv_close(cd);
   if (done == static_cast<size_t>(-1) || in_left != 0) return {};
   return std::string(out, static_cast<size_t>(at - out));
 }
+
+namespace {
 
 // A Shift-JIS character's UTF-8 and the Shift-JIS iconv gives back for that.
 struct Through {

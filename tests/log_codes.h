@@ -22,6 +22,10 @@ std::string in_code(std::string_view sjis, LogCode code);
 // iconv gives it (CP932 has some twice, in NEC's and in IBM's rows).
 std::string back_from(std::string_view sjis, LogCode code);
 
+// iconv on one character, `from` and `to` as iconv names codes; empty when it
+// has no answer. Throws std::runtime_error when iconv does not know a code.
+std::string iconv_one(const char* to, const char* from, std::string_view bytes);
+
 // The code's name as `logcode` spells it, for messages.
 const char* code_name(LogCode code);
 

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logs/log_source.h"
@@ -114,7 +116,58 @@ class LogStreams : public testing::Test {
   std::unique_ptr<Terminal> t;
 };
 
-TEST_F(LogStreams, EveryWayOfHandingOverTheLogShowsTheSameScreens) {
+// A way of handing over the log: the command line that starts zeb, and the
+// packing whose files it reads, when it reads one.
+struct Way {
+  std::string name;  // the test's
+  std::string command_line;
+  const PackingTool* tool = nullptr;
+  bool without_proc = false;
+};
+
+void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
+
+std::vector<Way> every_way() {
+  std::vector<Way> ways = {
+      {"ProcessSubstitution", "exec bash -c 'exec ./zeb <(cat news.log)'"},
+      {"PipeAsDevStdin", "cat news.log | ./zeb /dev/stdin"},
+      // A pipe made by someone else cannot be opened again through /proc.
+      {"AnotherUsersPipeAsDevStdin", "cat news.log | " + unprivileged_prefix() + "./zeb /dev/stdin"},
+      {"FileAsDevFd0", "exec ./zeb /dev/fd/0 < news.log"},
+      {"Fifo", "cat news.log > fifo & exec ./zeb fifo"},
+      {"GzipFile", "exec ./zeb news.log.gz"},
+      {"GzipFileOfTwoMembers", "exec ./zeb twice.log.gz"},
+      {"GzipStream", "exec bash -c 'exec ./zeb <(cat news.log.gz)'"},
+      {"GzipStreamAsDevStdin", "cat news.log.gz | ./zeb /dev/stdin"},
+      {"AnotherUsersGzipStream", "cat news.log.gz | " + unprivileged_prefix() + "./zeb /proc/self/fd/0"},
+  };
+  // Every packing, known by its first bytes whatever the file's name says, as a
+  // file, as a stream, and in two parts packed one after the other.
+  for (const PackingTool& tool : packing_tools()) {
+    const std::string file = std::string("packed-") + tool.name + ".gz";
+    ways.push_back({std::string(tool.name) + "File", "exec ./zeb " + file, &tool});
+    ways.push_back({std::string(tool.name) + "Stream", "cat " + file + " | ./zeb /dev/stdin", &tool});
+    if (tool.members) ways.push_back({std::string(tool.name) + "TwoParts", "exec ./zeb two-" + file, &tool});
+  }
+  // Without /proc, which only root can hide (in a mount namespace of its own).
+  for (const auto& [name, log] : {std::pair{"WithoutProc", "news.log"}, std::pair{"GzipWithoutProc", "news.log.gz"}}) {
+    ways.push_back({name,
+                    std::string("exec unshare --mount sh -c 'mount -t tmpfs none /proc && cat ") + log +
+                        " | ./zeb /dev/stdin'",
+                    nullptr, true});
+  }
+  return ways;
+}
+
+// One test a way, so that they run side by side.
+class LogStreamWays : public LogStreams, public testing::WithParamInterface<Way> {};
+
+TEST_P(LogStreamWays, ShowTheSameScreensAsThePlainLogFile) {
+  const Way& way = GetParam();
+  if (way.without_proc && !running_as_root()) GTEST_SKIP() << "only root can hide /proc";
+  // The runtime of a sanitizer build cannot do without it.
+  if (way.without_proc && kSanitized) GTEST_SKIP() << "a sanitizer build needs /proc";
+
   start("exec ./zeb news.log");
   const std::vector<Screen> plain = walk();
   leave();
@@ -123,61 +176,35 @@ TEST_F(LogStreams, EveryWayOfHandingOverTheLogShowsTheSameScreens) {
   mkfifo((dir / "fifo").c_str(), 0600);
   write_bytes(dir / "twice.log.gz", gzip_bytes(two_group_log().substr(0, 1000)) +
                                          gzip_bytes(two_group_log().substr(1000)));
-  // A pipe made by someone else cannot be opened again through /proc.
+  if (way.tool) {
+    const std::string log = two_group_log();
+    const std::string file = std::string("packed-") + way.tool->name + ".gz";
+    write_bytes(dir / file, packed_bytes(*way.tool, log));
+    if (way.tool->members) {
+      write_bytes(dir / ("two-" + file),
+                  packed_bytes(*way.tool, log.substr(0, 700)) + packed_bytes(*way.tool, log.substr(700)));
+    }
+  }
+  // For the other user's stream.
   fs::permissions(dir.path(), fs::perms::all);
   fs::permissions(tmp, fs::perms::all);
-  struct Case {
-    const char* what;
-    std::string command_line;
-  } cases[] = {
-      {"process substitution", "exec bash -c 'exec ./zeb <(cat news.log)'"},
-      {"a pipe as /dev/stdin", "cat news.log | ./zeb /dev/stdin"},
-      {"another user's pipe as /dev/stdin", "cat news.log | " + unprivileged_prefix() + "./zeb /dev/stdin"},
-      {"a file as /dev/fd/0", "exec ./zeb /dev/fd/0 < news.log"},
-      {"a FIFO", "cat news.log > fifo & exec ./zeb fifo"},
-      {"a gzip file", "exec ./zeb news.log.gz"},
-      {"a gzip file of two members", "exec ./zeb twice.log.gz"},
-      {"a gzip stream", "exec bash -c 'exec ./zeb <(cat news.log.gz)'"},
-      {"a gzip stream as /dev/stdin", "cat news.log.gz | ./zeb /dev/stdin"},
-      {"another user's gzip stream", "cat news.log.gz | " + unprivileged_prefix() + "./zeb /proc/self/fd/0"},
-  };
-  std::vector<Case> all(std::begin(cases), std::end(cases));
-  // Every packing, known by its first bytes whatever the file's name says, as a
-  // file, as a stream, and in two parts packed one after the other.
-  const std::string log = two_group_log();
-  for (const PackingTool& tool : packing_tools()) {
-    const std::string name = std::string("packed-") + tool.name + ".gz";
-    write_bytes(dir / name, packed_bytes(tool, log));
-    all.push_back({tool.name, "exec ./zeb " + name});
-    all.push_back({tool.name, "cat " + name + " | ./zeb /dev/stdin"});
-    if (tool.members) {
-      write_bytes(dir / ("two-" + name), packed_bytes(tool, log.substr(0, 700)) + packed_bytes(tool, log.substr(700)));
-      all.push_back({tool.name, "exec ./zeb two-" + name});
-    }
-  }
-  // Without /proc, which only root can hide (in a mount namespace of its own),
-  // and which the runtime of a sanitizer build cannot do without.
-  if (running_as_root() && !kSanitized) {
-    for (const char* log : {"news.log", "news.log.gz"}) {
-      all.push_back({"without /proc", std::string("exec unshare --mount sh -c 'mount -t tmpfs none /proc && cat ") +
-                                          log + " | ./zeb /dev/stdin'"});
-    }
-  }
-  for (const Case& c : all) {
-    SCOPED_TRACE(c.what + (": " + c.command_line));
-    start(c.command_line);
-    ASSERT_TRUE(t->wait_for_text("fj.other")) << t->screen();
-    // While zeb runs, its copy has no name anywhere.
-    EXPECT_TRUE(fs::is_empty(tmp));
-    EXPECT_EQ(walk(), plain);
-    leave();
-    ASSERT_TRUE(t->wait_exit()) << t->screen();
-    EXPECT_EQ(t->exit_status(), 0);
-    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
-    expect_nothing_left();
-  }
+
+  SCOPED_TRACE(way.command_line);
+  start(way.command_line);
+  ASSERT_TRUE(t->wait_for_text("fj.other")) << t->screen();
+  // While zeb runs, its copy has no name anywhere.
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_EQ(walk(), plain);
+  leave();
+  ASSERT_TRUE(t->wait_exit()) << t->screen();
+  EXPECT_EQ(t->exit_status(), 0);
+  EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+  expect_nothing_left();
   EXPECT_EQ(read_bytes(dir / "news.log.gz"), gzip_bytes(two_group_log()));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, LogStreamWays, testing::ValuesIn(every_way()),
+                         [](const testing::TestParamInfo<Way>& info) { return info.param.name; });
 
 // The terminal is where the keys come from, never the log; with standard input
 // closed, the terminal zeb opens for its keys would take its place.
