@@ -21,21 +21,11 @@
 // is the quick run for the tests. The exit status says whether it ran, never
 // whether anything was fast enough.
 
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +33,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_logs.h"
+#include "bench/bench_note.h"
+#include "bench/cpu_settings.h"
+#include "bench/seconds.h"
+#include "bench/take_turns.h"
+#include "bench/timed_command.h"
 #include "logs/log_code.h"
 #include "logs/to_shift_jis.h"
 
@@ -50,89 +46,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kMakeLog = ZEB_BENCH_MAKE_LOG;
 constexpr const char* kDefaultDataDir = ZEB_BENCH_DATA;
 constexpr size_t kPiece = 1 << 20;  // as the log's source reads a stream
 
-[[noreturn]] void die(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::fputs("log_code_bench: ", stderr);
-  std::vfprintf(stderr, format, args);
-  std::fputc('\n', stderr);
-  va_end(args);
-  std::exit(1);
-}
-
-double now() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 double mib(size_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
-int cpus_open() {
-  cpu_set_t mine;
-  CPU_ZERO(&mine);
-  if (sched_getaffinity(0, sizeof mine, &mine) != 0) return 1;
-  return std::max(1, CPU_COUNT(&mine));
-}
-
-// ---- The logs ----------------------------------------------------------------
-
-// A log is kept with a stamp of its size; one without its stamp was cut short.
-bool is_made(const fs::path& log) {
-  std::error_code error;
-  uintmax_t size = fs::file_size(log, error);
-  if (error) return false;
-  std::ifstream stamp(log.string() + ".size");
-  uintmax_t stamped = 0;
-  return static_cast<bool>(stamp >> stamped) && stamped == size;
-}
-
-void stamp_made(const fs::path& log) { std::ofstream(log.string() + ".size") << fs::file_size(log) << '\n'; }
-
-void run_to(const std::vector<std::string>& command, const fs::path& out) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int to = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (to < 0) _exit(127);
-    dup2(to, 1);
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    die("%s could not write %s", command[0].c_str(), out.c_str());
-}
-
-// Made as zeb_bench makes it, under the same name, so the two share it.
-fs::path main_log(const fs::path& dir, bool small) {
-  unsigned long long articles = small ? 2000 : 65535, groups = small ? 100 : 1000,
-                     bytes = small ? 1ull << 20 : 100ull << 20;
-  char name[96];
-  std::snprintf(name, sizeof name, "a%llu-g%llu-b%llu.log", articles, groups, bytes);
-  fs::path log = dir / name;
-  if (is_made(log)) return log;
-  std::fprintf(stderr, "log_code_bench: writing %s\n", log.filename().c_str());
-  fs::path temporary = log.string() + ".tmp";
-  run_to({kMakeLog, "--articles", std::to_string(articles), "--groups", std::to_string(groups), "--bytes",
-          std::to_string(bytes), temporary.string()},
-         "/dev/null");
-  fs::rename(temporary, log);
-  stamp_made(log);
-  return log;
-}
+// ---- The forms of the main log -------------------------------------------------
 
 struct Form {
   const char* name;
@@ -148,24 +67,6 @@ constexpr Form kForms[] = {
     {"ISO-2022-JP", LogCode::jis, "ISO-2022-JP-3", ".jis"},
     {"UTF-8", LogCode::utf8, "UTF-8", ".utf8"},
 };
-
-fs::path form_of(const fs::path& log, const Form& form) {
-  fs::path made = log.string() + form.suffix;
-  if (is_made(made)) return made;
-  std::fprintf(stderr, "log_code_bench: writing %s\n", made.filename().c_str());
-  fs::path temporary = made.string() + ".tmp";
-  run_to({"iconv", "-f", "CP932", "-t", form.iconv_name, log.string()}, temporary);
-  fs::rename(temporary, made);
-  stamp_made(made);
-  return made;
-}
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) die("cannot read %s", path.c_str());
-  return bytes;
-}
 
 // ---- The measures --------------------------------------------------------------
 
@@ -229,23 +130,7 @@ std::string convert_whole(std::string_view log, LogCode code) {
 }
 
 double iconv_to_cp932(const fs::path& file, const char* from) {
-  double started = now();
-  run_to({"iconv", "-f", from, "-t", "CP932", file.string()}, "/dev/null");
-  return now() - started;
-}
-
-// One uncounted round, then `runs` rounds of every measure in turn.
-std::vector<double> take_turns(int runs, const std::vector<std::function<double()>>& measures) {
-  std::vector<std::vector<double>> times(measures.size());
-  for (int round = 0; round <= runs; ++round) {
-    for (size_t i = 0; i < measures.size(); ++i) {
-      double seconds = measures[i]();
-      if (round > 0) times[i].push_back(seconds);
-    }
-  }
-  std::vector<double> medians;
-  for (const std::vector<double>& t : times) medians.push_back(median(t));
-  return medians;
+  return time_command({"iconv", "-f", from, "-t", "CP932", file.string()}, ".", "/dev/null", Setting{}).seconds;
 }
 
 template <typename Work>
@@ -287,10 +172,10 @@ int main(int argc, char** argv) {
   }
   if (runs == 0) runs = small ? 1 : 7;
   fs::create_directories(data_dir);
-  const size_t all = static_cast<size_t>(cpus_open());
+  const size_t all = open_cpus().size();
 
-  const fs::path log = main_log(data_dir, small);
-  const std::string sjis = read_all(log);
+  const fs::path log = make_log(data_dir, small ? kSmallMainLog : kMainLog);
+  const std::string sjis = read_file(log);
   std::printf("The main log, %s: %.1f MiB of Shift-JIS, made into each form by iconv; median of %d runs.\n",
               log.filename().c_str(), mib(sjis.size()), runs);
   std::printf("Ours: the code alone, the log in memory, thrown away converted; iconv: the whole process.\n\n");
@@ -299,8 +184,8 @@ int main(int argc, char** argv) {
               ("convert " + std::to_string(all)).c_str(), "told, back");
 
   for (const Form& form : kForms) {
-    const fs::path file = form_of(log, form);
-    const std::string bytes = read_all(file);
+    const fs::path file = make_form(log, form.suffix, {"iconv", "-f", "CP932", "-t", form.iconv_name});
+    const std::string bytes = read_file(file);
     const LogCode told = guess(bytes, 1);
     const bool same = convert_whole(bytes, form.code) == sjis;
     std::vector<double> t = take_turns(runs, {
@@ -310,7 +195,7 @@ int main(int argc, char** argv) {
         [&] { return timed([&] { convert(bytes, form.code, 1); }); },
         [&] { return timed([&] { convert(bytes, form.code, 2); }); },
         [&] { return timed([&] { convert(bytes, form.code, all); }); },
-    });
+    }, median);
     std::printf("%-12s %9.1f  %10.3f s  %6.3f s %6.3f s  %7.3f s %7.3f s %7.3f s  %s, %s\n", form.name,
                 mib(bytes.size()), t[0], t[1], t[2], t[3], t[4], t[5], name_of(told),
                 same ? "the same bytes" : "NOT THE SAME BYTES");
@@ -330,7 +215,7 @@ int main(int argc, char** argv) {
       [&] { return timed([&] { guess(sjis, 1); }); },
       [&] { return timed([&] { guess(ascii, 1); }); },
       [&] { return timed([&] { guess(ascii, all); }); },
-  });
+  }, median);
   std::printf("\nShift-JIS, the guess on one core: %.6f s (settled within its first %zu bytes), told %s\n", t[0],
               fed, name_of(guess(sjis, 1)));
   std::printf("%.1f MiB of ASCII, the guess: %.3f s on one core (%.1f GiB/s), %.3f s on %zu\n", mib(ascii.size()),
