@@ -33,11 +33,6 @@ constexpr std::string_view kDirectoryUnreadable =
     "\x82\xF1\x81" "B\x93\xC7\x82\xDF\x82\xE9\x83" "f\x83" "B\x83\x8C\x83N\x83g\x83\x8A\x82\xC5\x8BN\x93\xAE"
     "\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
 
-// "何かキーを押すとニュースグループの一覧に進みます。"
-constexpr std::string_view kKeyForTheMenu =
-    "\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB7\x82\xC6\x83j\x83\x85\x81[\x83X\x83O\x83\x8B\x81[\x83v"
-    "\x82\xCC\x88\xEA\x97\x97\x82\xC9\x90i\x82\xDD\x82\xDC\x82\xB7\x81" "B";
-
 // The code `logcode` forces on the log; none for auto, where the log tells it.
 std::optional<LogCode> forced_code(LogCodeSetting setting) {
   switch (setting) {
@@ -79,12 +74,6 @@ int main(int argc, char** argv) {
       // The records are in memory only until the grouping pass has written them.
       group_articles(scan_log(log));
       start_screens();
-      // The menu would draw over the notice that articles are missing at once.
-      // The keys typed before it was there are the menu's.
-      if (log_partly_indexed) {
-        console_write(kKeyForTheMenu);
-        console_read_new_key();
-      }
       newsgroup_menu(log);
     } catch (const EndRequest& end) {
       // Unwinding has closed every file the phases had open.

@@ -108,7 +108,7 @@ void check_grouping(const std::string& before) {
   // the groups in the order of their first articles, no name twice.
   std::set<std::string> names;
   int64_t at = 0;
-  int previous_first_seq = -1;
+  int64_t previous_first_seq = -1;
   for (size_t g = 0; g < groups; ++g) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(list.data() + g * GroupRecord::kSize);
     FUZZ_CHECK(nul_terminated(bytes + GroupRecord::kNameAt, GroupRecord::kNameSize), "group name unterminated");
@@ -117,18 +117,19 @@ void check_grouping(const std::string& before) {
     FUZZ_CHECK(names.insert(group.name).second, where + " twice");
     FUZZ_CHECK(group.count >= 1 && group.first == at, where + ": count " + std::to_string(group.count) +
                                                           ", first " + std::to_string(group.first));
-    int previous_seq = -1;
+    int64_t previous_seq = -1;
     for (size_t k = 0; k < group.count; ++k) {
       size_t i = static_cast<size_t>(at) / kRecord + k;
       FUZZ_CHECK(i < n, where + " runs past the index");
       ArticleRecord record = decode_article(reinterpret_cast<const unsigned char*>(after.data() + i * kRecord));
       FUZZ_CHECK(record.group == group.name, where + " holds " + shown_bytes(record.group));
-      FUZZ_CHECK(record.seq > previous_seq, where + " out of log order");
+      const int64_t seq = static_cast<int64_t>(record.seq);
+      FUZZ_CHECK(seq > previous_seq, where + " out of log order");
       if (k == 0) {
-        FUZZ_CHECK(record.seq > previous_first_seq, where + " before a group that came first");
-        previous_first_seq = record.seq;
+        FUZZ_CHECK(seq > previous_first_seq, where + " before a group that came first");
+        previous_first_seq = seq;
       }
-      previous_seq = record.seq;
+      previous_seq = seq;
     }
     at += static_cast<int64_t>(group.count) * kRecord;
   }

@@ -1,17 +1,17 @@
 // The log's source against the plain Shift-JIS log: any text, made into a code
 // (tests/log_codes), packed with one of the packings in one member or several
-// (or not at all), handed over as a file or as a pipe, maybe cut at a limit. The
-// phases must read exactly what the text's bytes told and converted whole, in
-// one piece, give (up to the limit); the source must say whether it copied and
-// cut; and the scan of the source, made on three threads while it is copied,
-// must give the records, byte for byte, that the scan of that Shift-JIS in a
-// file of its own gives, at the offsets a plain reading finds.
+// (or not at all), handed over as a file or as a pipe. The phases must read
+// exactly what the text's bytes told and converted whole, in one piece, give;
+// the source must say whether it copied; and the scan of the source, made on
+// three threads while it is copied, must give the records, byte for byte, that
+// the scan of that Shift-JIS in a file of its own gives, at the offsets a plain
+// reading finds.
 //
 // The input's first byte says how: bit 0 a pipe, bits 1 to 3 the packing (none,
-// gzip, bzip2, xz, zstd, compress), bit 4 a limit (for Shift-JIS text only),
-// bits 5 and 6 the code, bit 7 the code named rather than told. The second says
-// how many members and where they and the limit fall. The rest is the text, as
-// fuzz_log_text makes it.
+// gzip, bzip2, xz, zstd, compress), bits 5 and 6 the code, bit 7 the code named
+// rather than told (bit 4 is unused: the corpus's inputs keep their meaning).
+// The second says how many members and where they fall, and the chunks' size.
+// The rest is the text, as fuzz_log_text makes it.
 #include <archive.h>
 #include <archive_entry.h>
 #include <bzlib.h>
@@ -144,10 +144,7 @@ std::string read_all(const LogSource& source) {
   return bytes;
 }
 
-std::string scanned(LogSource& source, const ScanPlan& plan = {}) {
-  log_partly_indexed = false;
-  return record_bytes(scan_log(source, plan));
-}
+std::string scanned(LogSource& source, const ScanPlan& plan = {}) { return record_bytes(scan_log(source, plan)); }
 
 }  // namespace
 
@@ -171,10 +168,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes = in_code(text, code);
   LogCode told = LogCode::sjis;
   const std::string shift_jis = shift_jis_of(bytes, named, told);
-  // A limit where the bytes read are the bytes given: the limit of a copy in
-  // another code is the converters' and the scanner's, tested apart.
-  const bool limited = (data[0] & 0x10) && told == LogCode::sjis;
-  const int64_t limit = limited ? static_cast<int64_t>(shift_jis.size() * places / 256) : kCopyLimit;
   // A text that begins as a packed log would is read as one, by design.
   if (packing_of(bytes) != Packing::none || packing_of(shift_jis) != Packing::none) return 0;
   const std::string log = packed(bytes, packing, members, places);
@@ -198,27 +191,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_bytes(kPacked, log);
   }
   const bool copied = pipe || packing != Packing::none || told != LogCode::sjis;
-  const std::string read = copied ? shift_jis.substr(0, static_cast<size_t>(std::min<int64_t>(limit, shift_jis.size())))
-                                  : shift_jis;
+  const std::string& read = shift_jis;
   write_bytes(kPlain, read);
   std::vector<ReferenceArticle> want = reference_scan(kPlain);
   {
     // Scanned as it is copied, on three threads in chunks of the size the second
     // byte says; with no article the scanner ends the program, by design, so
     // such a log is only copied.
-    LogSource source(path, named, limit);
+    LogSource source(path, named);
     std::string records;
-    bool partly = false;
     if (want.empty()) {
       source.complete();
     } else {
       records = scanned(source, ScanPlan{64 + 16 * static_cast<int64_t>(places), 3});
-      partly = log_partly_indexed;
     }
     if (pipe) {
-      // Past a limit the source reads no more, and the writer would wait on a
-      // full pipe for ever; drained here rather than closed, as the writer
-      // would then die of SIGPIPE.
+      // What the source left unread would keep the writer waiting on a full
+      // pipe for ever; drained here rather than closed, as the writer would
+      // then die of SIGPIPE.
       char rest[65536];
       while (::read(ends[0], rest, sizeof rest) > 0) {
       }
@@ -228,15 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(source.code() == told, "told " + std::to_string(static_cast<int>(source.code())) + ", not " +
                                           std::to_string(static_cast<int>(told)));
     FUZZ_CHECK(source.copied() == copied, copied ? "not copied" : "copied");
-    FUZZ_CHECK(source.cut() == (copied && limit < static_cast<int64_t>(shift_jis.size())),
-               "cut " + std::to_string(source.cut()) + " at " + std::to_string(limit) + " of " +
-                   std::to_string(shift_jis.size()));
     FUZZ_CHECK(read_all(source) == read,
                std::to_string(read_all(source).size()) + " bytes read of " + std::to_string(read.size()));
     if (want.empty()) return 0;
     LogSource plain(kPlain, LogCode::sjis);
     FUZZ_CHECK(records == scanned(plain), "other records than the plain text's");
-    FUZZ_CHECK(partly == (log_partly_indexed || source.cut()), "partly indexed " + std::to_string(partly));
     FUZZ_CHECK(records.size() == want.size() * ArticleRecord::kSize, std::to_string(want.size()) + " articles");
     for (size_t i = 0; i < want.size(); ++i) {
       ArticleRecord got = decode_article(reinterpret_cast<const unsigned char*>(records.data()) + i * ArticleRecord::kSize);

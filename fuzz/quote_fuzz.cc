@@ -1,12 +1,13 @@
 // The quote writer against the scanner's count. The log is an article opened by
 // a fixed separator and "---" line, then the input (which may hold more
 // articles); an input that starts with "\xFF" and a byte N ends with 32,700 + N
-// empty lines more, so that the count reaches its 32,767 limit. For every
-// article the scanner records, write_quote (with an empty quote text) must write
-// a start of the article's body as a plain reading finds it, and exactly as many
-// counted screen lines as the record's `lines` leaves for the body once the
-// separator, the header lines and "---" are taken off; none when the header
-// block never ended.
+// empty lines more, so that the count reaches the most a record holds, 32,767.
+// For every article the scanner records, write_quote (with an empty quote text)
+// must write a start of the article's body as a plain reading finds it, and
+// exactly as many counted screen lines as the record's `lines` leaves for the
+// body once the separator, the header lines and "---" are taken off; none when
+// the header block never ended. A count at the most is read on: the whole body,
+// up to a piece that begins with "=== ".
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -92,17 +93,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       File from, reply;
       FUZZ_CHECK(from.open(kLog, "r") && reply.open(kReply, "w"), "open");
       from.seek(article.offset);
-      write_quote(from, reply, article.lines);
+      write_quote(from, reply, article.lines, article.lines_at_most);
       FUZZ_CHECK(reply.close(), "reply written");
     }
     std::string quoted = without_cr(read_bytes(kReply));
     std::string body = without_cr(std::string_view(log).substr(a.body_begin, a.body_end - a.body_begin));
     FUZZ_CHECK(std::string_view(body).starts_with(quoted),
                where + ": quoted " + shown_bytes(quoted) + "\n  of the body " + shown_bytes(body));
-    int want = a.complete && article.lines > a.before_body ? article.lines - a.before_body : 0;
+    int want = a.complete && article.lines > a.before_body ? static_cast<int>(article.lines) - a.before_body : 0;
     int got = counted_pieces(kReply);
-    FUZZ_CHECK(got == want, where + ": " + std::to_string(got) + " screen lines quoted, " + std::to_string(want) +
-                                " counted");
+    if (article.lines_at_most && a.complete) {
+      const std::string_view rest = std::string_view(body).substr(quoted.size());
+      FUZZ_CHECK(got >= want && (rest.empty() || rest.starts_with("=== ")),
+                 where + ": read on to " + std::to_string(got) + " screen lines, before " + shown_bytes(rest));
+    } else {
+      FUZZ_CHECK(got == want, where + ": " + std::to_string(got) + " screen lines quoted, " + std::to_string(want) +
+                                  " counted");
+    }
   }
   return 0;
 }

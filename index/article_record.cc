@@ -7,7 +7,7 @@ using R = ArticleRecord;
 ArticleBytes encode(const ArticleRecord& r) {
   ArticleBytes b{};
   put_u16(&b[R::kLiveAt], r.live);
-  put_u16(&b[R::kSeqAt], r.seq);
+  put_u16(&b[R::kSeqAt], static_cast<uint16_t>(r.seq));
   put_u16(&b[R::kNumberAt], static_cast<uint16_t>(r.number));
   put_text(&b[R::kGroupAt], R::kGroupSize, r.group);
   put_text(&b[R::kAddressAt], R::kAddressSize, r.address);
@@ -31,6 +31,7 @@ ArticleRecord decode_article(const unsigned char* b) {
   r.message_id = field_text(b + R::kMessageIdAt, R::kMessageIdSize);
   r.offset = static_cast<int32_t>(get_u32(b + R::kOffsetAt));
   r.lines = static_cast<int16_t>(get_u16(b + R::kLinesAt));
+  r.lines_at_most = r.lines == R::kMostLines;
   return r;
 }
 

@@ -11,18 +11,15 @@
 #include "index/record_bytes.h"
 #include "index/staged_write.h"
 #include "index/scan_log.h"
+#include "index/wide_layout.h"
+#include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "platform/helper_threads.h"
 
-uint16_t last_group_index = 0;
+uint64_t last_group_index = 0;
 
 namespace {
-
-// "テンポラリファイルがオープンできません\n"
-constexpr std::string_view kScratchNotCreated =
-    "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5"
-    "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
 
 constexpr size_t kRecord = ArticleRecord::kSize;
 
@@ -104,16 +101,11 @@ void find_groups(const std::vector<const ArticleBytes*>& records, size_t from, s
   }
 }
 
-// The grouping pass cannot go on: the scanner's records go where they always
-// were, in the article index file, before the program ends with `message`. When
-// even that file cannot take them the disk is full, and the end is the scanner's
-// own, which leaves no file but the article index.
+// The grouping pass cannot open one of its files: the scanner's records go where
+// they always were, in the article index file, before the program ends with
+// `message`. When even that file cannot take them the disk is full.
 [[noreturn]] void end_with_records_kept(const ScannedArticles& articles, File& index, std::string_view message) {
-  if (!write_in_log_order(articles, index) || !index.close()) {
-    remove_file(kGroupListFile);
-    remove_file(kScratchIndexFile);
-    fatal_end(kIndexNotCreated);
-  }
+  if (!write_in_log_order(articles, index) || !index.close()) end_with_index_not_written();
   fatal_end(message);
 }
 
@@ -126,14 +118,66 @@ void copy_over(const char* from, const char* to) {
   if (!source.open(from, "rb") || !target.open(to, "wb")) fatal_end(kIndexNotOpened);
   char bytes[64 * 1024];
   while (size_t n = source.read(bytes, sizeof bytes)) target.write(bytes, n);
-  if (!target.close()) fatal_end(kIndexNotOpened);
+  if (!target.close()) end_with_index_not_written();
   source.close();
   remove_file(from);
+}
+
+// The regrouped index takes the article index file's name.
+void put_in_place() {
+  remove_file(kArticleIndexFile);
+  if (!rename_file(kScratchIndexFile, kArticleIndexFile)) copy_over(kScratchIndexFile, kArticleIndexFile);
+}
+
+// The wide layout's pass: the entries stay where the scanner wrote them, in log
+// order, and each group's articles follow them as seq numbers, in one counting
+// pass over the articles' groups.
+void group_wide(const ScannedArticles& articles) {
+  WideArticles& wide = *articles.wide;
+  File list;
+  if (!list.open(kGroupListFile, "wb")) fatal_end(kGroupListNotOpened);
+  const uint64_t count = articles.count;
+  const uint64_t groups = wide.counts.size();
+  std::vector<uint64_t> start(groups);
+  uint64_t at = 0;
+  for (uint64_t g = 0; g < groups; ++g) {
+    start[g] = at;
+    at += wide.counts[g];
+  }
+  std::vector<unsigned char> seqs(count * WideEntry::kSeqSize);
+  {
+    std::vector<uint64_t> next = start;
+    for (uint64_t seq = 0; seq < count; ++seq) put_u64(&seqs[next[wide.group_of[seq]]++ * WideEntry::kSeqSize], seq);
+  }
+  const int64_t runs_at = static_cast<int64_t>(count * WideEntry::kSize);
+  wide.entries.write(seqs.data(), seqs.size());
+  if (!wide.entries.close()) end_with_index_not_written();
+
+  std::vector<unsigned char> list_bytes;
+  list_bytes.reserve(groups * WideGroup::kSize);
+  for (uint64_t g = 0; g < groups; ++g) {
+    GroupRecord record;
+    record.name = std::string(field_text(wide.groups.field(static_cast<uint32_t>(g)).data(), GroupRecord::kNameSize));
+    record.count = wide.counts[g];
+    record.first = runs_at + static_cast<int64_t>(start[g] * WideEntry::kSeqSize);
+    WideGroupBytes bytes = encode_wide(record);
+    list_bytes.insert(list_bytes.end(), bytes.begin(), bytes.end());
+  }
+  list.write(list_bytes.data(), list_bytes.size());
+  if (!list.close()) end_with_index_not_written();
+  last_group_index = groups - 1;
+  put_in_place();
 }
 
 }  // namespace
 
 void group_articles(const ScannedArticles& articles) {
+  // A file-size limit must fail the writes, not kill the program.
+  FileLimitScope limit_fails_writes;
+  if (articles.wide) {
+    group_wide(articles);
+    return;
+  }
   File index;
   if (!index.open(kArticleIndexFile, "r+b")) fatal_end(kIndexNotOpened);
   File list;
@@ -195,11 +239,9 @@ void group_articles(const ScannedArticles& articles) {
   }
   list.write(list_bytes.data(), list_bytes.size());
   // A file the disk did not take whole would show records that are not there.
-  if (!list.close()) end_with_records_kept(articles, index, kGroupListNotOpened);
-  if (!scratch.close()) end_with_records_kept(articles, index, kScratchNotCreated);
+  if (!list.close() || !scratch.close()) end_with_index_not_written();
   index.close();
   // The scanner ends the program when it records nothing, so there is a group.
-  last_group_index = static_cast<uint16_t>(groups.size() - 1);
-  remove_file(kArticleIndexFile);
-  if (!rename_file(kScratchIndexFile, kArticleIndexFile)) copy_over(kScratchIndexFile, kArticleIndexFile);
+  last_group_index = groups.size() - 1;
+  put_in_place();
 }

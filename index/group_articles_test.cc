@@ -63,8 +63,8 @@ std::vector<ArticleRecord> regrouped() {
 
 struct Group {
   std::string name;
-  uint16_t count;
-  int32_t first;
+  uint64_t count;
+  int64_t first;
   bool operator==(const Group&) const = default;
 };
 
@@ -139,12 +139,12 @@ TEST(GroupArticles, ManyInterleavedGroups) {
   std::vector<ArticleRecord> r = regrouped();
   ASSERT_EQ(r.size(), names.size());
   size_t at = 0;
-  int previous_first = -1;
+  int64_t previous_first = -1;
   for (const Group& g : list) {
-    ASSERT_EQ(g.first, static_cast<int32_t>(at * 394)) << g.name;
-    ASSERT_GT(r[at].seq, previous_first) << g.name << " out of the order of first articles";
-    previous_first = r[at].seq;
-    for (uint16_t k = 0; k < g.count; ++k, ++at) {
+    ASSERT_EQ(g.first, static_cast<int64_t>(at * 394)) << g.name;
+    ASSERT_GT(static_cast<int64_t>(r[at].seq), previous_first) << g.name << " out of the order of first articles";
+    previous_first = static_cast<int64_t>(r[at].seq);
+    for (uint64_t k = 0; k < g.count; ++k, ++at) {
       ASSERT_EQ(r[at].group, g.name);
       if (k > 0) {
         ASSERT_LT(r[at - 1].seq, r[at].seq);  // log order within the group
@@ -211,16 +211,24 @@ TEST(GroupArticlesDeathTest, EachFileThatCannotBeOpenedEndsTheProgram) {
   }
 }
 
-// The regrouped index of many records goes out through staging buffers: a disk
-// that fails under them ends the pass as a small index does.
-TEST(GroupArticlesDeathTest, AFullDiskUnderALargeIndex) {
+// A disk that fills under the regrouped index, which goes out through staging
+// buffers, or under the group list: the message names the directory, and no
+// index file is left to keep the disk full.
+TEST(GroupArticlesDeathTest, AFullDiskLeavesNoIndexFile) {
   ScratchDir dir;
   std::vector<std::string> names;
   for (int i = 0; i < 20000; ++i) names.push_back("g" + std::to_string(i % 70));
   ScannedArticles articles = scanned(names);
-  fs::create_symlink("/dev/full", "temp.idx");
-  EXPECT_EQ(failing_pass_output(articles), sjis("テンポラリファイルがオープンできません\n"));
-  EXPECT_EQ(read_bytes("zeb_temp.idx"), record_bytes(articles));
+  for (const char* full : {"temp.idx", "ng_list.idx"}) {
+    SCOPED_TRACE(full);
+    write_bytes("zeb_temp.idx", "");
+    fs::create_symlink("/dev/full", full);
+    EXPECT_EQ(failing_pass_output(articles), sjis("インデックスファイルを ") + fs::current_path().string() +
+                                                 sjis(" に書き込めません。空き容量を確かめてください。\n"));
+    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << name;
+    }
+  }
 }
 
 }  // namespace

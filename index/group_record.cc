@@ -7,7 +7,7 @@ using G = GroupRecord;
 GroupBytes encode(const GroupRecord& r) {
   GroupBytes b{};
   put_text(&b[G::kNameAt], G::kNameSize, r.name);
-  put_u16(&b[G::kCountAt], r.count);
+  put_u16(&b[G::kCountAt], static_cast<uint16_t>(r.count));
   put_u32(&b[G::kFirstAt], static_cast<uint32_t>(r.first));
   return b;
 }

@@ -1,7 +1,7 @@
 // The index files as the rest of the program meets them: their fixed names in
-// the current directory, the words for one that cannot be opened, and how many
-// newsgroups the group list holds. The screens read the files; only the scanner
-// and the grouping pass write them.
+// the current directory, the words for one that cannot be opened or written, the
+// layout they are in, and how many newsgroups the group list holds. The screens
+// read the files; only the scanner and the grouping pass write them.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,22 @@ inline constexpr std::string_view kGroupListNotOpened =
     "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x81[\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5"
     "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
 
+// "テンポラリファイルがオープンできません\n", for the scratch file
+inline constexpr std::string_view kScratchNotCreated =
+    "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5"
+    "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
+
+// The standard layout of the records (article_record.h, group_record.h) holds
+// every log it can address; a bigger one gets the wide layout (wide_layout.h).
+// Set by the scanner.
+enum class IndexLayout { standard, wide };
+extern IndexLayout index_layout;
+
+// The index files could not be written whole into the current directory (a full
+// disk, a file-size limit): none is left behind, as an index of gigabytes would
+// keep the disk full, and the program ends with words that name the directory.
+[[noreturn]] void end_with_index_not_written();
+
 // The number of newsgroups less one, set by the grouping pass; read by the
 // newsgroup menu.
-extern uint16_t last_group_index;
+extern uint64_t last_group_index;

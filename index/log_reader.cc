@@ -40,10 +40,10 @@ bool LogReader::next_line(std::string_view& line) {
   return true;
 }
 
-int LogReader::count_body() {
+int64_t LogReader::count_body() {
   ScreenLineReader reader;
   begin(reader);
-  int count = 0;
+  int64_t count = 0;
   for (;;) {
     PlainLine line;
     if (plain(line, kLongestLine)) {

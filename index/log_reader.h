@@ -29,7 +29,7 @@ class LogReader {
   // The counted screen lines of a body from here on, cut by a fresh screen-line
   // reader, up to the end of the log or the first piece that begins with "=== ",
   // before which it stops.
-  int count_body();
+  int64_t count_body();
 
  private:
   // The next plain line, with a fresh view of the buffer when the one at hand may

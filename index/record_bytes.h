@@ -16,12 +16,21 @@ inline void put_u16(unsigned char* at, uint16_t v) {
 inline void put_u32(unsigned char* at, uint32_t v) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
 }
+inline void put_u64(unsigned char* at, uint64_t v) {
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
+}
 inline uint16_t get_u16(const unsigned char* at) {
   return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 inline uint32_t get_u32(const unsigned char* at) {
   return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
          (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+}
+
+inline uint64_t get_u64(const unsigned char* at) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | at[i];
+  return v;
 }
 
 // Writes a text into a zeroed field, cut to fit with its NUL.

@@ -10,9 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "logs/log_source.h"
+#include "index/index_files.h"
 #include "index/record_bytes.h"
 #include "index/scan_range.h"
+#include "logs/log_source.h"
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
@@ -27,38 +28,49 @@ constexpr std::string_view kLineOfBodyEnd = "\n=== ";
 // While the log is copied, the copy is slower to make than to scan: a few threads
 // keep up with it, and more would cost memory and wake for nothing.
 constexpr unsigned kThreadsWhileCopied = 4;
+// How many chunks each thread's scans may run ahead of the join: enough that no
+// thread waits for one that is slow for a while (its core taken by another
+// program), few enough that what they hold is small: a few kilobytes a chunk,
+// as the records they may make are counted apart.
+constexpr size_t kChunksAheadEach = 32;
 // No article but the last takes fewer bytes than "=== <\n---\n".
 constexpr int64_t kSmallestArticle = 10;
 // How far past the place a chunk's scan ends it may have read: its file's buffer,
 // and the look for the next chunk's first line. A scan of a log still being
 // copied holds only where all of that was copied before it began.
 constexpr int64_t kReadPast = 2 * static_cast<int64_t>(File::kBufferSize);
+// The whole records the chunks' scans may make: every record the standard layout
+// holds, and as many again for chunks scanned twice. Beyond that they make entries.
+constexpr int64_t kRecordsMade = 2 * static_cast<int64_t>(kMaxArticles);
+
+enum class ChunkState { pending, scanned, empty };
 
 struct Chunk {
-  bool scanned = false;
-  bool empty = false;  // no line of the chunk begins with "=== "
+  ChunkState state = ChunkState::pending;  // under the coordinator's mutex
   int64_t until = kNoLimit;
   RangeScan scan;
 };
 
 // The first place in [from, to) where a line begins with "=== ", or -1; `from` is
-// past the log's first byte. Raw bytes, read a little at a time, as the place is
-// usually near: a line that text mode would read so only after dropping a CR is
-// not found, and the join then scans that stretch again. In a log of one long
-// line the search runs to its end, `check` at every step.
+// past the log's first byte. Raw bytes, read a little at a time and more at each
+// read, as the place is usually near: a line that text mode would read so only
+// after dropping a CR is not found, and the join then scans that stretch again.
+// In a log of one long line the search runs to its end, `check` at every step.
 int64_t first_body_end(const File& log, int64_t from, int64_t to, void (*check)()) {
-  char bytes[8192];
+  constexpr size_t kFirstRead = 8 << 10, kMostRead = 1 << 20;
+  std::vector<char> bytes(kFirstRead);
   int64_t at = from - 1;  // the line feed before the line
   while (at + 1 < to) {
     check();
-    size_t got = log.read_raw_at(at, bytes, sizeof bytes);
+    size_t got = log.read_raw_at(at, bytes.data(), bytes.size());
     if (got < kLineOfBodyEnd.size()) return -1;
-    size_t hit = std::string_view(bytes, got).find(kLineOfBodyEnd);
+    size_t hit = std::string_view(bytes.data(), got).find(kLineOfBodyEnd);
     if (hit != std::string_view::npos) {
       int64_t line = at + static_cast<int64_t>(hit) + 1;
       return line < to ? line : -1;
     }
     at += static_cast<int64_t>(got - (kLineOfBodyEnd.size() - 1));
+    if (bytes.size() < kMostRead) bytes.resize(bytes.size() * 2);
   }
   return -1;
 }
@@ -74,20 +86,168 @@ void stop_if_ending() {
   if (console_ending()) throw ScanStopped{};
 }
 
+// What one thread scans with: its own reading of the log and its place in the
+// arena.
+struct Scanner {
+  File& log;
+  ArenaCursor& cursor;
+  void (*check)();
+};
+
+// The join: the chunks' articles in log order, kept as records while the
+// standard layout may hold the log, and from the first article it cannot on,
+// written as the wide layout's entries.
+class Join {
+ public:
+  Join() = default;
+
+  // Where the next chunk's scan must begin to be joined as it stands.
+  int64_t place() const { return place_; }
+  bool standard() const { return !out_.wide; }
+  // How the join's own scans make their articles.
+  RangeRecords records() const { return {nullptr, &wide_}; }
+  const std::atomic<bool>& wide_flag() const { return wide_; }
+  bool failed() const { return not_created_ || (out_.wide && out_.wide->failed); }
+
+  // Whether the scan's articles can be taken as they stand: its entries, while
+  // the standard layout may still hold the log, were made only for want of
+  // records, and the join scans it again for them.
+  bool wants_records(const RangeScan& scan) const {
+    if (!standard() || scan.entries.empty() || out_.count + scan.count > kMaxArticles) return false;
+    return std::all_of(scan.entries.begin(), scan.entries.end(),
+                       [](const WideEntry& entry) { return entry.offset <= kMaxOffset; });
+  }
+
+  // Takes a scan that begins at place().
+  void take(RangeScan& scan) {
+    if (standard() && (out_.count + scan.count > kMaxArticles || !scan.entries.empty())) go_wide();
+    if (standard()) {
+      for (const auto& [at, lines] : scan.long_counts) long_counts_.emplace_back(out_.count + at, lines);
+      for (RecordRun run : scan.runs) {
+        for (ArticleBytes& record : run) put_u16(&record[ArticleRecord::kSeqAt], static_cast<uint16_t>(out_.count++));
+        out_.runs.push_back(run);
+      }
+    } else {
+      take_wide(scan);
+    }
+    place_ = scan.end;
+    scan = RangeScan{};
+  }
+
+  // The records lie in `arena`, which the result keeps where they are wanted.
+  ScanResult result(std::unique_ptr<RecordArena> arena) {
+    ScanResult result;
+    if (out_.wide) {
+      flush_all();
+    } else {
+      out_.arena = std::move(arena);
+    }
+    result.scratch_not_created = not_created_;
+    result.scratch_not_written = out_.wide && out_.wide->failed;
+    result.articles = std::move(out_);
+    return result;
+  }
+
+ private:
+  // The log does not fit the standard layout: the records kept so far become
+  // entries, and the scans make no more records.
+  void go_wide() {
+    wide_.store(true, std::memory_order_relaxed);
+    out_.wide = std::make_unique<WideArticles>();
+    if (!out_.wide->entries.open(kScratchIndexFile, "wb")) not_created_ = true;
+    std::vector<RecordRun> runs = std::move(out_.runs);
+    out_.runs.clear();
+    out_.count = 0;
+    uint64_t seq = 0;
+    size_t next_long = 0;
+    for (const RecordRun& run : runs) {
+      for (const ArticleBytes& record : run) {
+        int64_t lines = get_u16(&record[ArticleRecord::kLinesAt]);
+        if (next_long < long_counts_.size() && long_counts_[next_long].first == seq) lines = long_counts_[next_long++].second;
+        add(get_u32(&record[ArticleRecord::kOffsetAt]), lines, group_of(&record[ArticleRecord::kGroupAt]));
+        ++seq;
+      }
+    }
+    long_counts_.clear();
+  }
+
+  void take_wide(const RangeScan& scan) {
+    uint64_t at = 0;
+    size_t next_long = 0;
+    for (const RecordRun& run : scan.runs) {
+      for (const ArticleBytes& record : run) {
+        int64_t lines = get_u16(&record[ArticleRecord::kLinesAt]);
+        if (next_long < scan.long_counts.size() && scan.long_counts[next_long].first == at) {
+          lines = scan.long_counts[next_long++].second;
+        }
+        add(get_u32(&record[ArticleRecord::kOffsetAt]), lines, group_of(&record[ArticleRecord::kGroupAt]));
+        ++at;
+      }
+    }
+    // The stretch's groups in the order of their first article there: those new
+    // to the log are numbered in the order of their first article in the log.
+    std::vector<uint32_t> number(scan.groups.size());
+    for (uint32_t g = 0; g < scan.groups.size(); ++g) number[g] = group_of(scan.groups.field(g).data());
+    for (size_t i = 0; i < scan.entries.size(); ++i) {
+      add(scan.entries[i].offset, scan.entries[i].lines, number[scan.group_of[i]]);
+    }
+  }
+
+  uint32_t group_of(const unsigned char* field) {
+    WideArticles& wide = *out_.wide;
+    uint32_t g = wide.groups.find_or_add(field);
+    if (g == wide.counts.size()) wide.counts.push_back(0);
+    return g;
+  }
+
+  void add(int64_t offset, int64_t lines, uint32_t group) {
+    WideArticles& wide = *out_.wide;
+    ++wide.counts[group];
+    wide.group_of.push_back(group);
+    ++out_.count;
+    WideEntryBytes bytes = encode(WideEntry{offset, lines});
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    if (pending_.size() >= kPendingBytes) flush();
+  }
+
+  void flush() {
+    WideArticles& wide = *out_.wide;
+    if (!not_created_ && !wide.failed && !wide.entries.write(pending_.data(), pending_.size())) wide.failed = true;
+    pending_.clear();
+  }
+
+  // Everything written out, so that a full disk is known before the result is.
+  void flush_all() {
+    flush();
+    WideArticles& wide = *out_.wide;
+    if (!not_created_ && !wide.failed && !wide.entries.flush()) wide.failed = true;
+  }
+
+  static constexpr size_t kPendingBytes = size_t{256} << 10;
+
+  ScannedArticles out_;
+  int64_t place_ = 0;
+  std::atomic<bool> wide_{false};  // read by the scans
+  bool not_created_ = false;
+  // The standard records' counts over what a record holds, by seq.
+  std::vector<std::pair<uint64_t, int64_t>> long_counts_;
+  std::vector<unsigned char> pending_;
+};
+
 class ChunkCoordinator {
  public:
-  // A log still being copied (`growing`) has chunks up to the limit of a copy
-  // until its length is known.
+  // A log still being copied (`growing`) has chunks without end until its length
+  // is known.
   ChunkCoordinator(const LogSource& source, bool growing, int64_t chunk_bytes, unsigned threads)
-      : source_(source), growing_(growing), chunk_bytes_(chunk_bytes),
-        arena_(std::make_unique<RecordArena>(arena_records(growing ? kCopyLimit : source.size(), threads))) {
+      : source_(source), growing_(growing), chunk_bytes_(chunk_bytes), ahead_(kChunksAheadEach * threads),
+        arena_(std::make_unique<RecordArena>(arena_records(growing ? kNoLimit : source.size(), threads))) {
     if (!growing) know_size();
   }
 
   // The most chunks there may be, the number once the length is known.
   size_t chunks() const {
     int64_t size = size_.load();
-    return chunks_for(size >= 0 ? size : kCopyLimit);
+    return size >= 0 ? chunks_for(size) : SIZE_MAX;
   }
 
   // The main thread's own reading of the log, opened once the log is whole.
@@ -96,37 +256,42 @@ class ChunkCoordinator {
     return source_.open(log_);
   }
 
-  // Takes chunks in log order until none is left; `on_this_thread` for the
-  // thread that also checks the signals.
-  void work(File& log, ArenaCursor& cursor, bool on_this_thread) {
+  // Takes chunks in log order until none is left, joining those scanned.
+  void work(Scanner& scanner) {
     for (;;) {
       size_t k = next_.fetch_add(1, std::memory_order_relaxed);
-      if (k >= chunks() || cancel_.load(std::memory_order_relaxed) || budget_.spent()) return;
-      if (!scan_chunk(log, cursor, k, on_this_thread)) return;
+      if (k >= chunks() || stopped()) return;
+      if (!wait_for_room(k, scanner)) return;
+      if (!scan_chunk(scanner, k)) return;
+      try_join(scanner);
     }
   }
 
-  void work_here() { work(log_, cursor_, true); }
+  void work_here() {
+    Scanner here{log_, cursor_, check_signals};
+    work(here);
+  }
 
   void work_elsewhere() {
     File log;
     ArenaCursor cursor(*arena_);
+    Scanner elsewhere{log, cursor, stop_if_ending};
     try {
       // A copy's descriptor is the log's once it has bytes to read.
-      source_.wait_for_bytes(1, cancel_);
-      if (source_.open(log)) work(log, cursor, false);
+      source_.wait_for_bytes(1, stop_);
+      if (source_.open(log)) work(elsewhere);
     } catch (const ScanStopped&) {
     }
     std::lock_guard<std::mutex> lock(mutex_);
     ++finished_;
-    done_.notify_all();
+    changed_.notify_all();
   }
 
   // Waits for `others` threads, checking the signals meanwhile.
   void wait_for(unsigned others) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (finished_ < others) {
-      done_.wait_for(lock, std::chrono::milliseconds(10));
+      changed_.wait_for(lock, std::chrono::milliseconds(10));
       lock.unlock();
       check_signals();
       lock.lock();
@@ -136,62 +301,71 @@ class ChunkCoordinator {
     check_signals();
   }
 
+  // Stops every thread's scan: the scan goes no further.
   void cancel() {
-    cancel_.store(true);
-    source_.wake();
+    abort_.store(true);
+    stop_scans();
   }
 
-  // The chunks joined in log order, each scanned again where the one before did
-  // not end at its beginning.
-  ScanResult join() {
-    ScanResult out;
-    int64_t place = 0;
-    for (size_t k = 0; k < chunks(); ++k) {
-      Chunk& chunk = this->chunk(k);
-      if (chunk.empty) continue;
-      if (!chunk.scanned) return finish_from(place, k, out);
-      if (chunk.scan.from != place || chunk.scan.how == RangeEnd::given_up) {
-        budget_.give_back(chunk.scan.count);
-        chunk.scan = scan_range(log_, place, chunk.until, kNoLimit, cursor_, budget_, cancel_, check_signals);
-      }
-      RangeScan& scan = chunk.scan;
-      take(scan, out);
-      switch (scan.how) {
-        case RangeEnd::until:
-          place = scan.end;
-          continue;
-        case RangeEnd::end_of_log:
-          return done(out);
-        case RangeEnd::beyond:
-          out.partly = true;
-          return done(out);
-        case RangeEnd::budget:
-        case RangeEnd::cancelled:
-        case RangeEnd::given_up:  // not after a scan of the join's own
-          if (out.articles.count == kMaxArticles) {
-            out.partly = true;
-            return done(out);
-          }
-          return finish_from(scan.end, k + 1, out);
-      }
+  // The join's last steps, on this thread, once every other has finished: the
+  // chunks it could not join while the log was still being copied, and the rest
+  // of the log where a chunk was never scanned.
+  ScanResult finish() {
+    Scanner here{log_, cursor_, check_signals};
+    std::lock_guard<std::mutex> join_lock(join_mutex_);
+    join_ready(here);
+    bool rest = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      rest = !joined_all_ && !join_.failed();
     }
-    return done(out);
+    if (rest) {
+      RangeScan rest = scan_range(log_, join_.place(), kNoLimit, kNoLimit, cursor_, join_.records(), abort_,
+                                  check_signals);
+      join_.take(rest);
+    }
+    return join_.result(std::move(arena_));
   }
 
  private:
   // Room for every record kept and as many again for chunks scanned twice, the
   // last block of each thread only partly used: beyond that, the heap.
   static size_t arena_records(int64_t size, unsigned threads) {
-    size_t records = std::min<size_t>(kMaxArticles, static_cast<size_t>(size / kSmallestArticle) + 2);
+    size_t records = static_cast<size_t>(std::min<int64_t>(kMaxArticles, size / kSmallestArticle + 2));
     return 2 * records + threads * RecordArena::kBlockRecords;
+  }
+
+  bool stopped() const { return stop_.load(std::memory_order_relaxed); }
+
+  // The chunks' scans stop: the scan is over, or it goes on from the join's
+  // place on one thread.
+  void stop_scans() {
+    stop_.store(true);
+    source_.wake();
+    std::lock_guard<std::mutex> lock(mutex_);
+    changed_.notify_all();
+  }
+
+  // Waits until chunk k is within the scans' reach ahead of the join, joining
+  // meanwhile what this thread can; false when the scan is over.
+  bool wait_for_room(size_t k, Scanner& scanner) {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (k < joined_ + ahead_ || stopped()) return !stopped();
+        changed_.wait_for(lock, std::chrono::milliseconds(10));
+      }
+      scanner.check();
+      // A join put off until the copy is whole may be this thread's to make.
+      try_join(scanner);
+    }
   }
 
   // Scans chunk k; false when the log ends before it. A chunk of a log still
   // being copied is scanned once the copy reaches well past it, and again with
   // more at hand where its scan read near the copy's end, so that it reads
   // exactly what a scan of the whole copy reads.
-  bool scan_chunk(File& log, ArenaCursor& cursor, size_t k, bool on_this_thread) {
-    void (*check)() = on_this_thread ? check_signals : stop_if_ending;
+  bool scan_chunk(Scanner& scanner, size_t k) {
     int64_t begin = static_cast<int64_t>(k) * chunk_bytes_;
     int64_t next = begin + chunk_bytes_;
     // Room past the chunk's end for its scan to end there and read on.
@@ -200,98 +374,167 @@ class ChunkCoordinator {
       int64_t size = size_.load();
       bool whole = size >= 0;
       if (!whole) {
-        size = source_.wait_for_bytes(want, cancel_);
+        size = source_.wait_for_bytes(want, stop_);
         whole = source_.whole();
         if (whole) size = source_.size();
-        if (cancel_.load(std::memory_order_relaxed)) return false;
+        if (stopped()) return false;
       }
       if (whole && k >= chunks_for(size)) return false;
       Chunk& chunk = this->chunk(k);
-      int64_t from = k == 0 ? 0 : first_body_end(log, begin, std::min(next, size), check);
+      int64_t from = k == 0 ? 0 : first_body_end(scanner.log, begin, std::min(next, size), scanner.check);
       if (from < 0) {
-        chunk.empty = true;
+        mark(chunk, ChunkState::empty);
         return true;
       }
-      chunk.until = kNoLimit;
+      int64_t until = kNoLimit;
       if (!whole || k + 1 < chunks_for(size)) {
-        int64_t until = first_body_end(log, next, size, check);
-        chunk.until = until < 0 ? kNoLimit : until;
+        int64_t found = first_body_end(scanner.log, next, size, scanner.check);
+        until = found < 0 ? kNoLimit : found;
       }
       // A chunk's scan that reads a header block on through the whole chunk after
       // the next one's first line gives up, and the join scans it again.
-      int64_t give_up = chunk.until == kNoLimit ? kNoLimit : chunk.until + chunk_bytes_;
-      chunk.scan = scan_range(log, from, chunk.until, give_up, cursor, budget_, cancel_, check);
-      chunk.scanned = true;
+      int64_t give_up = until == kNoLimit ? kNoLimit : until + chunk_bytes_;
+      RangeScan scan = scan_range(scanner.log, from, until, give_up, scanner.cursor, {&budget_, &join_.wide_flag()},
+                                  stop_, scanner.check);
       // What a scan that gave up read is never joined.
-      if (whole || chunk.scan.how == RangeEnd::given_up ||
-          (chunk.scan.how == RangeEnd::until && chunk.scan.end + kReadPast <= size)) {
+      if (whole || scan.how == RangeEnd::given_up ||
+          (scan.how == RangeEnd::until && scan.end + kReadPast <= size)) {
+        chunk.until = until;
+        chunk.scan = std::move(scan);
+        mark(chunk, ChunkState::scanned);
         return true;
       }
-      budget_.give_back(chunk.scan.count);
-      chunk.scan = RangeScan{};
-      chunk.scanned = false;
+      budget_.give_back(static_cast<int64_t>(scan.records));
       want = std::max(want, size) * 2;
     }
   }
 
+  void mark(Chunk& chunk, ChunkState state) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    chunk.state = state;
+  }
+
+  // Joins the chunks scanned in a row from the next one on, unless another
+  // thread is at it; a chunk this thread marks scanned while another joins is
+  // taken either by that one or by this one's next look.
+  void try_join(Scanner& scanner) {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> join_lock(join_mutex_, std::try_to_lock);
+        if (!join_lock.owns_lock()) return;
+        join_ready(scanner);
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!next_ready()) return;
+    }
+  }
+
+  // Under mutex_. A join put off for a copy still being made waits for it to be
+  // whole.
+  bool next_ready() const {
+    return !joined_all_ && !join_stopped_ && !abort_.load(std::memory_order_relaxed) && joined_ < chunks_.size() &&
+           chunks_[joined_].state != ChunkState::pending && !(join_put_off_ && !source_.whole());
+  }
+
+  // Under join_mutex_.
+  void join_ready(Scanner& scanner) {
+    for (;;) {
+      Chunk* chunk;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!next_ready()) return;
+        join_put_off_ = false;
+        chunk = &chunks_[joined_];
+      }
+      JoinStep step = join_chunk(*chunk, scanner);
+      bool stop = false;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (step == JoinStep::put_off) {
+          join_put_off_ = true;
+          return;
+        }
+        ++joined_;
+        joined_all_ = step == JoinStep::last || join_.failed();
+        join_stopped_ = step == JoinStep::stopped;
+        stop = joined_all_ || join_stopped_;
+        changed_.notify_all();
+      }
+      if (stop) {
+        stop_scans();
+        return;
+      }
+    }
+  }
+
+  // `stopped`: the chunk's scan stopped short, and the rest of the log is
+  // scanned at the end, on one thread.
+  enum class JoinStep { joined, last, put_off, stopped };
+
+  // Joins one chunk, scanning it again where its scan cannot be joined as it
+  // stands. A log still being copied is scanned again only once it is whole,
+  // as such a scan may read anywhere past the chunk.
+  JoinStep join_chunk(Chunk& chunk, Scanner& scanner) {
+    if (chunk.state == ChunkState::empty) return JoinStep::joined;
+    const bool rescan = chunk.scan.from != join_.place() || chunk.scan.how == RangeEnd::given_up ||
+                        join_.wants_records(chunk.scan);
+    if (rescan) {
+      if (growing_ && !source_.whole()) return JoinStep::put_off;
+      budget_.give_back(static_cast<int64_t>(chunk.scan.records));
+      chunk.scan = scan_range(scanner.log, join_.place(), chunk.until, kNoLimit, scanner.cursor, join_.records(),
+                              abort_, scanner.check);
+    }
+    RangeEnd how = chunk.scan.how;
+    join_.take(chunk.scan);
+    switch (how) {
+      case RangeEnd::until: return JoinStep::joined;
+      case RangeEnd::end_of_log: return JoinStep::last;
+      case RangeEnd::cancelled:
+      case RangeEnd::given_up:  // not after a scan of the join's own
+        break;
+    }
+    return JoinStep::stopped;
+  }
+
   size_t chunks_for(int64_t size) const {
-    int64_t reach = std::min(size, kMaxOffset + 1);
-    return reach > 0 ? static_cast<size_t>((reach - 1) / chunk_bytes_ + 1) : 1;
+    return size > 0 ? static_cast<size_t>((size - 1) / chunk_bytes_ + 1) : 1;
   }
 
   // Chunk k, made where there is none yet: a deque, so that the chunks made
   // before stay where they are for the threads scanning them.
   Chunk& chunk(size_t k) {
-    std::lock_guard<std::mutex> lock(chunks_mutex_);
-    if (chunks_.size() <= k) chunks_.resize(k + 1);
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (chunks_.size() <= k) chunks_.emplace_back();
     return chunks_[k];
   }
 
   void know_size() { size_ = source_.size(); }
-
-  void take(RangeScan& scan, ScanResult& out) {
-    for (RecordRun run : scan.runs) {
-      for (ArticleBytes& record : run) {
-        put_u16(&record[ArticleRecord::kSeqAt], static_cast<uint16_t>(out.articles.count++));
-      }
-      out.articles.runs.push_back(run);
-    }
-    scan.runs.clear();
-  }
-
-  ScanResult done(ScanResult& out) {
-    out.articles.arena = std::move(arena_);
-    return std::move(out);
-  }
-
-  // The rest of the log on this thread alone, from `place`, where the chunks from
-  // `k` on are of no use.
-  ScanResult finish_from(int64_t place, size_t k, ScanResult& out) {
-    for (; k < chunks(); ++k) {
-      budget_.give_back(chunk(k).scan.count);
-      chunk(k).scan = RangeScan{};
-    }
-    RangeScan scan = scan_range(log_, place, kNoLimit, kNoLimit, cursor_, budget_, cancel_, check_signals);
-    take(scan, out);
-    out.partly = scan.how == RangeEnd::beyond || scan.how == RangeEnd::budget;
-    return done(out);
-  }
 
   const LogSource& source_;
   const bool growing_;
   File log_;  // this thread's
   std::atomic<int64_t> size_{-1};  // the log's length, once known to every thread
   const int64_t chunk_bytes_;
+  const size_t ahead_;
   std::unique_ptr<RecordArena> arena_;
   ArenaCursor cursor_{*arena_};  // this thread's
-  std::mutex chunks_mutex_;
-  std::deque<Chunk> chunks_;
   std::atomic<size_t> next_{0};
-  std::atomic<bool> cancel_{false};
-  RecordBudget budget_{kMaxArticles};
+  std::atomic<bool> stop_{false};   // the chunks' scans stop
+  std::atomic<bool> abort_{false};  // so do the join's
+  RecordBudget budget_{kRecordsMade};
+  Join join_;
+
+  // Guards the chunks' states, the join's progress and the threads' count.
   std::mutex mutex_;
-  std::condition_variable done_;
+  std::condition_variable changed_;
+  std::deque<Chunk> chunks_;
+  size_t joined_ = 0;
+  bool joined_all_ = false;
+  bool join_stopped_ = false;
+  bool join_put_off_ = false;
   unsigned finished_ = 0;
+  // One thread joins at a time.
+  std::mutex join_mutex_;
 };
 
 }  // namespace
@@ -303,7 +546,7 @@ ScanResult scan_chunks(LogSource& source, const ScanPlan& plan) {
   bool growing = source.grows() && threads > 1;
   if (growing) threads = std::min(threads, kThreadsWhileCopied);
   if (!growing) source.complete();
-  ChunkCoordinator scan(source, growing, threads > 1 ? chunk_bytes : kNoLimit, threads);
+  ChunkCoordinator scan(source, growing, plan.threads == 1 ? kNoLimit : chunk_bytes, threads);
   if (!growing && !scan.open_here()) fatal_end(kLogNotFound);
   unsigned others = static_cast<unsigned>(std::min<size_t>(threads, scan.chunks())) - 1;
 
@@ -311,6 +554,7 @@ ScanResult scan_chunks(LogSource& source, const ScanPlan& plan) {
   std::vector<std::thread> helpers = start_helpers(others, [&scan](unsigned) { scan.work_elsewhere(); });
 
   bool opened = true;
+  ScanResult result;
   try {
     if (growing) {
       source.complete();
@@ -319,14 +563,19 @@ ScanResult scan_chunks(LogSource& source, const ScanPlan& plan) {
     if (opened) {
       scan.work_here();
       scan.wait_for(static_cast<unsigned>(helpers.size()));
+      for (std::thread& helper : helpers) helper.join();
+      helpers.clear();
+      result = scan.finish();
     }
   } catch (...) {
     scan.cancel();
     for (std::thread& helper : helpers) helper.join();
     throw;
   }
-  if (!opened) scan.cancel();
-  for (std::thread& helper : helpers) helper.join();
-  if (!opened) fatal_end(kLogNotFound);
-  return scan.join();
+  if (!opened) {
+    scan.cancel();
+    for (std::thread& helper : helpers) helper.join();
+    fatal_end(kLogNotFound);
+  }
+  return result;
 }

@@ -1,6 +1,8 @@
 // The scanner reads the log once, as logs/log_source.h gives it, and makes one
-// ArticleRecord per article, in log order, kept in memory for the grouping pass.
-// It creates the article index file, which the grouping pass fills. Its loop is
+// ArticleRecord per article, in log order, kept in memory for the grouping pass;
+// for a log too big for those records, the wide layout's entries instead
+// (wide_layout.h). It creates the article index file, which the grouping pass
+// fills. Its loop is
 // scan_chunks (every core) over scan_range (one stretch), reading through
 // log_reader by the rules of log_format.
 #pragma once
@@ -17,18 +19,15 @@
 inline constexpr std::string_view kIndexNotCreated =
     "index\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
 
-// The number of records the scanner made; read by the grouping pass.
-extern uint16_t article_count;
-// The log holds more than the index can address, and the scanner has said so:
-// the user is to read that before the first screen.
-extern bool log_partly_indexed;
+// The number of articles the scanner recorded; read by the grouping pass.
+extern uint64_t article_count;
 
 class LogSource;
 
-// Makes the log's copy where it has one (LogSource::complete) while it scans it.
-// Ends the program through the fatal path when the log cannot be opened or
-// copied (the index file removed again), the index file cannot be created, or
-// no article is recorded. A log copied only up to what the index addresses is
-// partly indexed. `plan` is for the tests: how the log is cut up among the cores.
+// Makes the log's copy where it has one (LogSource::complete) while it scans it,
+// and chooses the index's layout (index_layout). Ends the program through the
+// fatal path when the log cannot be opened or copied (the index file removed
+// again), an index file cannot be created or written, or no article is recorded.
+// `plan` is for the tests: how the log is cut up among the cores.
 ScannedArticles scan_log(LogSource& log, const ScanPlan& plan = {});
 inline ScannedArticles scan_log(LogSource&& log, const ScanPlan& plan = {}) { return scan_log(log, plan); }

@@ -260,23 +260,11 @@ TEST(ScanLog, AnArticleOfMoreThan32767LinesCountsAsTheMost) {
   EXPECT_EQ(r[1].lines, 7);
 }
 
-TEST(ScanLog, RecordsAtMost65535Articles) {
-  ScratchDir dir;
-  log_partly_indexed = false;
-  std::string log;
-  for (int i = 0; i < 65537; ++i) log += "=== <1> g\n---\n";
-  std::vector<ArticleRecord> r = scan(log, true);
-  ASSERT_EQ(r.size(), 65535u);
-  EXPECT_EQ(r.back().seq, 65534);
-  EXPECT_EQ(article_count, 65535);
-  EXPECT_TRUE(log_partly_indexed);
-}
-
 // The log cut into chunks, scanned on several threads and joined, gives the
-// records and the notice of one scan from the start, wherever the cuts fall:
-// inside a header block without "---" that takes in the separators after it, in
-// the parts of a long line, after a 0x1A that ends the log, among CR and NUL
-// bytes, in lines over 4 KiB, and past the most articles the index holds.
+// records of one scan from the start, wherever the cuts fall: inside a header
+// block without "---" that takes in the separators after it, in the parts of a
+// long line, after a 0x1A that ends the log, among CR and NUL bytes, in lines
+// over 4 KiB, and past the most articles the standard layout holds.
 TEST(ScanLog, ChunksGiveWhatOneScanGives) {
   ScratchDir dir;
   std::string article = "=== <7> fj.a\r\nFrom:    a@b\r\nSubject: s\r\n---\r\nbody\r\n=== not one\r\n";
@@ -304,20 +292,15 @@ TEST(ScanLog, ChunksGiveWhatOneScanGives) {
   };
   for (const auto& c : cases) {
     write_bytes("log.txt", c.log);
-    log_partly_indexed = false;
     std::string one = record_bytes(scan_log(LogSource("log.txt"), ScanPlan{0, 1}));
-    bool one_partly = log_partly_indexed;
     for (int64_t chunk : {37, 500, 4096}) {
-      log_partly_indexed = false;
       EXPECT_EQ(record_bytes(scan_log(LogSource("log.txt"), ScanPlan{chunk, 3})), one) << c.what << ", chunks of " << chunk;
-      EXPECT_EQ(log_partly_indexed, one_partly) << c.what << ", chunks of " << chunk;
     }
   }
 }
 
 // A stream scanned on several threads while it is still being copied, its bytes
-// coming a few at a time: the records and the notice of one scan of the whole
-// log, wherever the copy stood when each chunk was scanned, also where a header
+// coming a few at a time: the records of one scan of the whole log, wherever the copy stood when each chunk was scanned, also where a header
 // block without "---" or a line of megabytes runs far past the copy's end. The
 // first article's kana tells Shift-JIS at once, so that the copy grows for the
 // scan from there; a stream in EUC-JP is converted once whole, while the scan's
@@ -343,9 +326,7 @@ TEST(ScanLog, AStreamScannedAsItIsCopiedGivesWhatOneScanGives) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     write_bytes("log.txt", c.log);
-    log_partly_indexed = false;
     const std::string one = record_bytes(scan_log(LogSource("log.txt"), ScanPlan{0, 1}));
-    const bool one_partly = log_partly_indexed;
     const std::string stream = in_code(c.log, c.code);
     for (int64_t chunk : {int64_t{4096}, int64_t{1} << 20}) {
       int ends[2];
@@ -361,12 +342,10 @@ TEST(ScanLog, AStreamScannedAsItIsCopiedGivesWhatOneScanGives) {
         }
         close(ends[1]);
       });
-      log_partly_indexed = false;
       {
         LogSource source("/dev/fd/" + std::to_string(ends[0]));
         EXPECT_TRUE(record_bytes(scan_log(source, ScanPlan{chunk, 4})) == one) << "chunks of " << chunk;
       }
-      EXPECT_EQ(log_partly_indexed, one_partly);
       writer.join();
       close(ends[0]);
     }
@@ -417,28 +396,6 @@ TEST(ScanLog, ASignalEndsTheScanOnEveryThread) {
     ADD_FAILURE() << "the scan went on";
   } catch (const EndRequest& end) {
     EXPECT_EQ(end.status, 128 + SIGTERM);
-  }
-}
-
-// A copy of a stream that stopped at what the index addresses: every article of
-// the copy is recorded, and the notice is due all the same.
-TEST(ScanLog, ALogCutShortIsPartlyIndexed) {
-  ScratchDir dir;
-  const std::string log = "=== <1> g\n---\n=== <2> g\n---\n";
-  for (bool cut : {false, true}) {
-    log_partly_indexed = false;
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    std::string bytes = log + (cut ? "=== <3> g\n" : "");
-    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(ends[1]);
-    {
-      LogSource source("/dev/fd/" + std::to_string(ends[0]), std::nullopt, static_cast<int64_t>(log.size()));
-      scan_log(source);
-    }
-    close(ends[0]);
-    EXPECT_EQ(article_count, 2);
-    EXPECT_EQ(log_partly_indexed, cut);
   }
 }
 

@@ -3,29 +3,37 @@
 // `until` where it looks for one again, so that stretches scanned apart can be
 // joined where one's end meets the next one's beginning: from there on both read
 // the same lines the same way.
+//
+// An article is made into a whole record (article_record.h) for as long as the
+// log may still fit the standard layout, and into the wide layout's entry
+// (wide_layout.h), its group numbered among the stretch's own, once it cannot, or
+// once the records the scans may hold in memory are spent: the join then scans
+// that stretch again where it needs the records after all.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "index/article_record.h"
+#include "index/group_names.h"
 #include "index/record_arena.h"
+#include "index/wide_layout.h"
 
 class File;
 
-// The index holds at most this many articles; more are never kept in memory.
-inline constexpr uint32_t kMaxArticles = 65535;
-// Articles whose separator lies beyond this offset cannot be addressed.
+// The standard layout holds at most this many articles, each beginning at most
+// this far into the log.
+inline constexpr uint64_t kMaxArticles = 65535;
 inline constexpr int64_t kMaxOffset = INT32_MAX;
 inline constexpr int64_t kNoLimit = INT64_MAX;
 
-// The records that the scans running together may still keep, so that memory
-// stays bounded however long the log. A scan takes its share a few records at a
-// time, the fewer the less is left: one shared count touched for every article
-// would cost more than the article. A scan may so find the budget spent while
-// another still holds some it gives back later; the join then scans on from there.
+// The whole records that the scans running together may still make, so that
+// memory stays bounded however long the log. A scan takes its share a few
+// records at a time, the fewer the less is left: one shared count touched for
+// every article would cost more than the article.
 class RecordBudget {
  public:
   explicit RecordBudget(int64_t records) : left_(records) {}
@@ -39,35 +47,49 @@ class RecordBudget {
     return 0;
   }
   void give_back(int64_t records) { left_.fetch_add(records, std::memory_order_relaxed); }
-  bool spent() const { return left_.load(std::memory_order_relaxed) <= 0; }
 
  private:
   alignas(64) std::atomic<int64_t> left_;  // a line of its own, away from what the scans read
 };
 
 enum class RangeEnd {
-  until,        // the loop began again at `end`, at or after `until`
-  end_of_log,   // the log ended (or a 0x1A byte ended it)
-  beyond,       // an article begins past kMaxOffset, at `end`
-  budget,       // the budget was spent before the article at `end` could be kept
+  until,       // the loop began again at `end`, at or after `until`
+  end_of_log,  // the log ended (or a 0x1A byte ended it)
   cancelled,
-  given_up,     // the header block of the article at `end` ran on past `give_up`
+  given_up,    // the header block of the article at `end` ran on past `give_up`
+};
+
+// How a scan makes its articles.
+struct RangeRecords {
+  // Null: as many whole records as the stretch holds (the join's own scans).
+  RecordBudget* budget = nullptr;
+  // Set once the log is known to need the wide layout: no more whole records.
+  const std::atomic<bool>* wide = nullptr;
 };
 
 struct RangeScan {
   int64_t from = 0;
   int64_t end = 0;
   RangeEnd how = RangeEnd::end_of_log;
-  std::vector<RecordRun> runs;  // seq not yet set
-  uint32_t count = 0;
+  uint64_t count = 0;
+  // The first articles as whole records, seq not yet set; the counts over
+  // kMostLines that their records cannot hold, by their place among them.
+  std::vector<RecordRun> runs;
+  uint64_t records = 0;
+  std::vector<std::pair<uint64_t, int64_t>> long_counts;
+  // The articles after them as entries, with their groups among `groups`.
+  std::vector<WideEntry> entries;
+  std::vector<uint32_t> group_of;
+  GroupNames groups;
 };
 
 // Scans from `from`, where the main loop is to begin, making the records in
 // `cursor`. A header block still being read past `give_up` ends the scan: a
 // chunk's scan that has read that far into the chunks after it would be joined,
 // if at all, only after those were scanned again, and chunk after chunk starting
-// inside one header block of megabytes would each read it to its end. `check` runs after each article and now and then while the log is read
-// (LogReader), also inside a line of gigabytes: it checks the signals, and may
-// throw to end the scan.
+// inside one header block of megabytes would each read it to its end. `check`
+// runs after each article and now and then while the log is read (LogReader),
+// also inside a line of gigabytes: it checks the signals, and may throw to end
+// the scan.
 RangeScan scan_range(File& log, int64_t from, int64_t until, int64_t give_up, ArenaCursor& cursor,
-                     RecordBudget& budget, const std::atomic<bool>& cancel, void (*check)() = nullptr);
+                     const RangeRecords& records, const std::atomic<bool>& cancel, void (*check)() = nullptr);

@@ -15,7 +15,7 @@ namespace {
 struct Scanned {
   RangeEnd how;
   int64_t end;
-  uint32_t count;
+  uint64_t count;
 };
 
 Scanned scan(const std::string& log, int64_t from, int64_t until, int64_t give_up) {
@@ -26,7 +26,7 @@ Scanned scan(const std::string& log, int64_t from, int64_t until, int64_t give_u
   ArenaCursor cursor(arena);
   RecordBudget budget(100);
   std::atomic<bool> cancel{false};
-  RangeScan range = scan_range(file, from, until, give_up, cursor, budget, cancel);
+  RangeScan range = scan_range(file, from, until, give_up, cursor, {&budget}, cancel);
   return {range.how, range.end, range.count};
 }
 
@@ -48,7 +48,7 @@ TEST(ScanRange, GivesUpOnAHeaderBlockThatRunsPastItsLimit) {
     int64_t give_up;
     RangeEnd how;
     int64_t end;
-    uint32_t count;
+    uint64_t count;
   } cases[] = {
       {"past the limit", first + open, 300, RangeEnd::given_up, second, 1},
       {"no limit", first + open, kNoLimit, RangeEnd::end_of_log, static_cast<int64_t>((first + open).size()), 2},

@@ -1,8 +1,10 @@
-// ScannedArticles holds the scanner's records in memory, in log order, until the
-// grouping pass writes them once, in group order. At most 65,535 records of 394
-// bytes: about 26 MB. They lie in runs of records that follow one another in the
-// log and in memory, where the threads that scanned them made them. Every text
-// field holds zeros after its text.
+// ScannedArticles holds what the scanner made of the log until the grouping pass
+// writes the index. For the standard layout, the records themselves, in log
+// order: at most 65,535 of 394 bytes, about 26 MB, in runs of records that follow
+// one another in the log and in memory, where the threads that scanned them made
+// them; every text field holds zeros after its text. For the wide layout
+// (wide_layout.h), the entries already written into the scratch file, and each
+// article's group: 4 bytes an article in memory.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +13,24 @@
 #include <vector>
 
 #include "index/article_record.h"
+#include "index/group_names.h"
 #include "index/record_arena.h"
+#include "platform/file.h"
 
-class File;
+struct WideArticles {
+  File entries;                    // the scratch file, open, the entries written in log order
+  bool failed = false;             // a write of it failed: the disk is full
+  std::vector<uint32_t> group_of;  // each article's group, by seq
+  GroupNames groups;               // in the order of their first article
+  std::vector<uint64_t> counts;    // each group's articles
+};
 
 struct ScannedArticles {
   std::unique_ptr<RecordArena> arena;  // where the records lie
   std::vector<RecordRun> runs;
-  uint32_t count = 0;
+  uint64_t count = 0;
+  // Set, with no records above, where the log needs the wide layout.
+  std::unique_ptr<WideArticles> wide;
 
   // Each record's bytes in log order.
   template <typename Each>

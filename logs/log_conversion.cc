@@ -95,7 +95,7 @@ void share_out(size_t chunks, std::atomic<bool>& stop, Work work) {
 // chunk writes once every chunk before it has written all of its own.
 class OrderedCopy {
  public:
-  OrderedCopy(int to, int64_t limit, std::atomic<bool>& stop) : to_(to), limit_(limit), stop_(stop) {}
+  OrderedCopy(int to, std::atomic<bool>& stop) : to_(to), stop_(stop) {}
 
   // A chunk could not be read: the conversion stops, failed.
   void read_failed() {
@@ -127,11 +127,6 @@ class OrderedCopy {
   // Writes at the copy's end, during the chunk's turn.
   void write(const char* bytes, size_t n) {
     if (stop_.load(std::memory_order_relaxed)) return;
-    if (static_cast<int64_t>(n) > limit_ - written_) {
-      n = static_cast<size_t>(limit_ - written_);
-      cut_ = true;
-      stop_ = true;
-    }
     if (!descriptor_write_all(to_, bytes, n, written_)) {
       failed_ = true;
       stop_ = true;
@@ -148,11 +143,10 @@ class OrderedCopy {
     }
   }
 
-  Conversion result() const { return {written_, cut_, failed_ || read_failed_}; }
+  Conversion result() const { return {written_, failed_ || read_failed_}; }
 
  private:
   const int to_;
-  const int64_t limit_;
   std::atomic<bool>& stop_;
   struct Waiter {
     size_t chunk;
@@ -163,7 +157,6 @@ class OrderedCopy {
   size_t turn_ = 0;
   // Touched only by the chunk whose turn it is.
   int64_t written_ = 0;
-  bool cut_ = false;
   bool failed_ = false;
   std::atomic<bool> read_failed_{false};  // by any chunk, in its turn or not
 };
@@ -222,13 +215,13 @@ std::optional<LogCode> tell_log_code(int fd, int64_t from, int64_t size, LogCode
   return first.code();
 }
 
-Conversion convert_log(int from, int64_t size, LogCode code, int to, int64_t limit) {
+Conversion convert_log(int from, int64_t size, LogCode code, int to) {
   std::vector<int64_t> starts = line_chunks(from, 0, size, kConvertChunk);
-  if (starts.empty()) return {0, false, true};
+  if (starts.empty()) return {0, true};
   std::vector<JisSet> sets = code == LogCode::jis ? jis_sets(from, starts) : std::vector<JisSet>(starts.size() - 1);
-  if (sets.empty()) return {0, false, true};
+  if (sets.empty()) return {0, true};
   std::atomic<bool> stop{false};
-  OrderedCopy copy(to, limit, stop);
+  OrderedCopy copy(to, stop);
   unsigned workers = std::min<unsigned>(usable_cpus(), static_cast<unsigned>(starts.size()));
   std::vector<std::unique_ptr<char[]>> in(workers), out(workers);
   share_out(starts.size() - 1, stop, [&](size_t k, unsigned worker, bool here) {

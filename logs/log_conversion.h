@@ -19,11 +19,10 @@ std::optional<LogCode> tell_log_code(int fd, int64_t from, int64_t size, LogCode
 
 struct Conversion {
   int64_t written = 0;
-  bool cut = false;           // more would have passed `limit`
   bool failed = false;  // the log could not be read, or the copy written (a full disk, a file-size limit)
 };
 
 // Writes the Shift-JIS of the first `size` bytes of `from` (read by offset),
-// which are in `code`, into `to` from its start, up to `limit` bytes. Throws
+// which are in `code`, into `to` from its start. Throws
 // EndRequest on a terminating signal.
-Conversion convert_log(int from, int64_t size, LogCode code, int to, int64_t limit);
+Conversion convert_log(int from, int64_t size, LogCode code, int to);

@@ -19,7 +19,7 @@ TEST(LogConversion, AReadErrorFailsTheTellingAndTheConversion) {
   EXPECT_EQ(tell_log_code(unreadable, 0, 100000, LogCodeGuess{}), std::nullopt);
   for (LogCode code : {LogCode::euc, LogCode::jis, LogCode::utf8}) {
     SCOPED_TRACE(static_cast<int>(code));
-    Conversion conversion = convert_log(unreadable, 100000, code, to, 1 << 20);
+    Conversion conversion = convert_log(unreadable, 100000, code, to);
     EXPECT_TRUE(conversion.failed);
     EXPECT_EQ(conversion.written, 0);
   }

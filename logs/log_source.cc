@@ -16,9 +16,10 @@
 
 namespace {
 
-// "ログの一時コピーを DIR に書き込めません。空き容量を確かめてください。\n"
-constexpr std::string_view kCopyFailedBefore = "\x83\x8D\x83O\x82\xCC\x88\xEA\x8E\x9E\x83R\x83s\x81[\x82\xF0 ";
-constexpr std::string_view kCopyFailedAfter =
+// "ログの一時コピーを"
+constexpr std::string_view kLogCopy = "\x83\x8D\x83O\x82\xCC\x88\xEA\x8E\x9E\x83R\x83s\x81[\x82\xF0";
+// " に書き込めません。空き容量を確かめてください。\n"
+constexpr std::string_view kCannotWriteIn =
     " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81" "B\x8B\xF3\x82\xAB\x97" "e\x97\xCA\x82"
     "\xF0\x8Am\x82\xA9\x82\xDF\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B\n";
 
@@ -64,15 +65,19 @@ std::optional<LogCode> code_of_file(int fd, int64_t size) {
 
 }  // namespace
 
-void LogCopyFailed::end() const {
-  if (directory.empty()) fatal_end(kPackedLogBroken);
-  console_write(kCopyFailedBefore);
+void end_with_full_directory(std::string_view what, std::string_view directory) {
+  console_write(what);
+  console_write(" ");
   console_write_text(directory);
-  fatal_end(kCopyFailedAfter);
+  fatal_end(kCannotWriteIn);
 }
 
-LogSource::LogSource(const std::string& path, std::optional<LogCode> code, int64_t limit)
-    : limit_(limit), code_(code) {
+void LogCopyFailed::end() const {
+  if (directory.empty()) fatal_end(kPackedLogBroken);
+  end_with_full_directory(kLogCopy, directory);
+}
+
+LogSource::LogSource(const std::string& path, std::optional<LogCode> code) : code_(code) {
   auto in = std::make_unique<LogInput>(open_log(path));
   if (in->fd() < 0) fatal_end(kLogNotFound);
   const DescriptorFacts facts = descriptor_facts(in->fd());
@@ -151,31 +156,23 @@ void LogSource::complete() {
 // soon as it can only be Shift-JIS, the copy is the log the phases read, and
 // grows for them.
 void LogSource::copy() {
-  StreamCopy pieces(fd_, code_, limit_, copy_directory_, [this](int64_t bytes) { publish(bytes, false); });
+  StreamCopy pieces(fd_, code_, copy_directory_, [this](int64_t bytes) { publish(bytes, false); });
   if (packing_ == Packing::none) {
     for (;;) {
       if (input_->left() == 0 && !input_->fill(1)) break;
       size_t n = std::min(input_->left(), kUnpackedPiece);
       std::memcpy(pieces.room(), input_->at(), n);
       input_->take(n);
-      if (!pieces.filled(n)) {
-        cut_ = true;
-        break;
-      }
+      pieces.filled(n);
     }
   } else {
-    cut_ = unpack(packing_, *input_, pieces);
+    unpack(packing_, *input_, pieces);
   }
   input_.reset();
   int64_t written = pieces.finish();
   if (pieces.failed()) throw LogCopyFailed{copy_directory_};
   if (!code_) code_ = pieces.code();
   if (code_ == LogCode::sjis) {
-    if (written > limit_) {
-      if (!descriptor_truncate(fd_, limit_)) throw LogCopyFailed{copy_directory_};
-      written = limit_;
-      cut_ = true;
-    }
     publish(written, true);
     return;
   }
@@ -194,9 +191,8 @@ void LogSource::copy() {
 }
 
 void LogSource::convert(int from, int64_t size) {
-  Conversion conversion = convert_log(from, size, *code_, fd_, limit_);
+  Conversion conversion = convert_log(from, size, *code_, fd_);
   if (conversion.failed) throw LogCopyFailed{copy_directory_};
-  cut_ = cut_ || conversion.cut;
   publish(conversion.written, true);
 }
 

@@ -38,10 +38,10 @@ class LogInput;
 inline constexpr std::string_view kLogNotFound =
     "\x83\x8D\x83O\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x82\xDD\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\n";
 
-// The index addresses the first 2 GiB of a log; a copy stops there. One whose
-// code is still to be told may take twice that, as a log converted comes out
-// shorter.
-inline constexpr int64_t kCopyLimit = int64_t{1} << 31;
+// "WHAT DIR に書き込めません。空き容量を確かめてください。": the end of a program
+// that could not write a file of its own whole into DIR (the disk is full, or a
+// file-size limit was met), for the copy of the log and the index files alike.
+[[noreturn]] void end_with_full_directory(std::string_view what, std::string_view directory);
 
 // The copy could not be made: thrown by complete(), once whatever else runs has
 // been stopped, end() ends the program with the message that says why.
@@ -59,9 +59,8 @@ class LogSource {
   // this process already has, which is read itself: reopening it through /proc
   // fails for a pipe of another user's, and without /proc. A terminal is no log:
   // it is where the keys come from. `code` forces the log's code, where the
-  // settings say it; `limit` is for the tests.
-  explicit LogSource(const std::string& path, std::optional<LogCode> code = std::nullopt,
-                     int64_t limit = kCopyLimit);
+  // settings say it.
+  explicit LogSource(const std::string& path, std::optional<LogCode> code = std::nullopt);
   ~LogSource();
   LogSource(const LogSource&) = delete;
   LogSource& operator=(const LogSource&) = delete;
@@ -93,8 +92,6 @@ class LogSource {
   bool copied() const { return copied_; }
   // The code the log was in; known once it is complete.
   LogCode code() const { return code_.value_or(LogCode::sjis); }
-  // The copy stopped at the limit: the log goes on beyond what can be indexed.
-  bool cut() const { return cut_; }
 
  private:
   enum class Work { none, copy, convert };
@@ -107,8 +104,6 @@ class LogSource {
   std::string path_;  // empty where the log is held open
   int fd_ = -1;       // the log, or its copy as the phases read it, once published
   bool copied_ = false;
-  bool cut_ = false;
-  int64_t limit_;
   std::optional<LogCode> code_;  // forced, or told
   std::string copy_directory_;
   Work work_ = Work::none;

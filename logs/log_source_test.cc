@@ -11,12 +11,14 @@
 #include <string>
 #include <thread>
 
-#include "platform/console.h"
+#include "index/scan_log.h"
 #include "logs/to_shift_jis.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "tests/file_bytes.h"
 #include "tests/gzip_bytes.h"
 #include "tests/log_codes.h"
+#include "tests/scanned_records.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -81,7 +83,6 @@ TEST_F(LogSourceTest, ARegularFileIsReadWhereItLies) {
   write_bytes(dir / "news.log", log_text());
   LogSource source((dir / "news.log").string());
   EXPECT_FALSE(source.copied());
-  EXPECT_FALSE(source.cut());
   EXPECT_TRUE(fs::is_empty(tmp));
   EXPECT_EQ(read_source(source), log_text());
 }
@@ -156,7 +157,6 @@ TEST_F(LogSourceTest, StreamsAndCompressedLogsAreCopiedWhole) {
     LogSource source(path);
     source.complete();
     EXPECT_TRUE(source.copied());
-    EXPECT_FALSE(source.cut());
     // Read twice, as the scanner and the article list do; and nothing named.
     EXPECT_EQ(read_source(source), c.copied);
     EXPECT_EQ(read_source(source), c.copied);
@@ -167,27 +167,28 @@ TEST_F(LogSourceTest, StreamsAndCompressedLogsAreCopiedWhole) {
   }
 }
 
-TEST_F(LogSourceTest, ACopyStopsAtTheLimit) {
-  const std::string plain = log_text();
-  const int64_t size = static_cast<int64_t>(plain.size());
-  struct Case {
-    const char* what;
-    std::string bytes;
-    int64_t limit;
-    bool cut;
-  } cases[] = {
-      {"a pipe of exactly the limit", plain, size, false},
-      {"a pipe one byte longer", plain, size - 1, true},
-      {"a gzip stream of exactly the limit", gzip_bytes(plain), size, false},
-      {"a gzip stream longer", gzip_bytes(plain), 1000, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    LogSource source(pipe_holding(c.bytes), std::nullopt, c.limit);
-    source.complete();
-    EXPECT_EQ(source.cut(), c.cut);
-    EXPECT_EQ(read_source(source), plain.substr(0, static_cast<size_t>(c.limit)));
+// A copy has no limit but its directory's room: a packed log of more than 2 GiB
+// is copied whole, and the article that begins beyond 2 GiB is scanned with the
+// rest. The gigabytes between are zeros, a few megabytes packed.
+TEST_F(LogSourceTest, ACopyIsNotCutAt2GiB) {
+  if (fs::space(tmp).available < (uintmax_t{3} << 30)) GTEST_SKIP() << "3 GiB free are wanted in " << tmp;
+  const std::string first = "=== <1> fj.a\n---\nbody\n=== the rest of the stretch is no article\n";
+  const std::string last = "\n=== <2> fj.b\n---\nbody\n";
+  const std::string zeros = gzip_bytes(std::string(64 << 20, '\0'));
+  std::string log = gzip_bytes(first);
+  for (int i = 0; i < 32; ++i) log += zeros;  // 2 GiB
+  log += gzip_bytes(last);
+  write_bytes(dir / "news.log.gz", log);
+  {
+    LogSource source((dir / "news.log.gz").string());
+    ScannedArticles scanned = scan_log(source);
+    const int64_t size = static_cast<int64_t>(first.size() + last.size()) + (int64_t{1} << 31);
+    EXPECT_EQ(source.size(), size);
+    ASSERT_EQ(scanned.count, 2u);
+    ASSERT_TRUE(scanned.wide);
+    EXPECT_EQ(wide_entries(scanned)[1].offset, size - static_cast<int64_t>(last.size()) + 1);
   }
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // A stream of any length, written on a thread of its own as it is read.
@@ -296,29 +297,6 @@ TEST_F(LogSourceTest, ACharacterWithoutAShiftJisForm) {
     LogSource source((dir / "news.log").string());
     source.complete();
     EXPECT_EQ(read_source(source), "=== <1> fj.a\nSubject: \x82\xA0\x81\xAC\x82\xA2 end\n---\n");
-  }
-}
-
-// A converted copy stops at the limit as a copied one does, also where the log
-// in its own code is longer than the limit allows a copy.
-TEST_F(LogSourceTest, AConvertedCopyStopsAtTheLimit) {
-  std::string sjis;
-  while (sjis.size() < 100000) sjis += "=== <1> fj.a\r\nSubject: \x8A\xBF\x8E\x9A\r\n---\r\n\xB1\xB2\xB3\r\n";
-  for (LogCode code : {LogCode::euc, LogCode::utf8}) {
-    const std::string log = in_code(sjis, code);
-    ASSERT_GT(log.size(), sjis.size());
-    for (bool stream : {false, true}) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(code)) + (stream ? " stream" : " file"));
-      write_bytes(dir / "news.log", log);
-      for (int64_t limit : {int64_t{1000}, static_cast<int64_t>(sjis.size())}) {
-        std::optional<Stream> pipe;
-        if (stream) pipe.emplace(log);
-        LogSource source(stream ? pipe->path() : (dir / "news.log").string(), std::nullopt, limit);
-        source.complete();
-        EXPECT_EQ(source.cut(), limit < static_cast<int64_t>(sjis.size()));
-        EXPECT_TRUE(read_source(source) == sjis.substr(0, static_cast<size_t>(limit)));
-      }
-    }
   }
 }
 

@@ -1,7 +1,7 @@
 // StreamCopy takes the pieces of a log that is copied (a stream, or a packed
 // file, as unpack gives them) into the log's copy: it tells the log's code on
-// the way where it is not known, stops at the copy's limit, and, as soon as the
-// copy can only be Shift-JIS, tells of its growth, so that a scan may follow it.
+// the way where it is not known, and, as soon as the copy can only be Shift-JIS,
+// tells of its growth, so that a scan may follow it.
 #pragma once
 
 #include <atomic>
@@ -18,15 +18,12 @@
 class StreamCopy final : public UnpackedPieces {
  public:
   // Writes `fd` from its first byte. `code` is the log's where it is known.
-  // `grew` is told of the Shift-JIS bytes at hand, up to `limit`, on whichever
-  // thread wrote them. A write that fails throws LogCopyFailed for `directory`.
-  StreamCopy(int fd, std::optional<LogCode> code, int64_t limit, std::string directory,
-             std::function<void(int64_t)> grew);
+  // `grew` is told of the Shift-JIS bytes at hand, on whichever thread wrote
+  // them. A write that fails throws LogCopyFailed for `directory`.
+  StreamCopy(int fd, std::optional<LogCode> code, std::string directory, std::function<void(int64_t)> grew);
 
   unsigned char* room() override { return writer_.room(); }
-  // Takes the piece up to the limit: `limit` for a copy that is Shift-JIS, twice
-  // that for one whose code is still to be told, as a log converted comes out
-  // shorter. False once the limit is met.
+  // Takes the piece whole: a copy has no limit but its directory's room.
   bool filled(size_t n) override;
 
   // Waits for every write; the bytes written.
@@ -38,13 +35,11 @@ class StreamCopy final : public UnpackedPieces {
  private:
   void published(int64_t written);
 
-  const int64_t limit_;
   const std::string directory_;
   const std::function<void(int64_t)> grew_;
   LogCodeGuess guess_;
   bool telling_;
   std::atomic<bool> final_;  // read by the writer's thread too
-  int64_t queued_ = 0;
   // Last, so that its thread has ended before anything it calls goes.
   CopyWriter writer_;
 };

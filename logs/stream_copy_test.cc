@@ -26,9 +26,8 @@ std::vector<bool> hand_over(StreamCopy& copy, const std::vector<std::string>& pi
   return taken;
 }
 
-// Growth is told once the copy can only be Shift-JIS, up to the limit; a copy
-// whose code is still to be told may take twice the limit.
-TEST(StreamCopy, TellsTheCodeStopsAtTheLimitAndTellsOfGrowth) {
+// Every piece is taken; growth is told once the copy can only be Shift-JIS.
+TEST(StreamCopy, TellsTheCodeAndTellsOfGrowth) {
   struct Case {
     const char* what;
     std::optional<LogCode> code;
@@ -38,9 +37,9 @@ TEST(StreamCopy, TellsTheCodeStopsAtTheLimitAndTellsOfGrowth) {
     int64_t grown;  // the most told of, -1 for nothing
     LogCode told;   // where none was named
   } cases[] = {
-      {"Shift-JIS named", LogCode::sjis, {"abc", "def"}, {true, false}, "abcd", 4, LogCode::sjis},
+      {"Shift-JIS named", LogCode::sjis, {"abc", "def"}, {true, true}, "abcdef", 6, LogCode::sjis},
       {"ASCII alone is never settled", std::nullopt, {"abc", "def"}, {true, true}, "abcdef", -1, LogCode::sjis},
-      {"a kana settles it", std::nullopt, {"abc", "\xB1" "ef"}, {true, false}, "abc\xB1", 4, LogCode::sjis},
+      {"a kana settles it", std::nullopt, {"abc", "\xB1" "ef"}, {true, true}, "abc\xB1" "ef", 6, LogCode::sjis},
       {"EUC-JP", std::nullopt, {"\xA4\xA2", "\xA4\xA4"}, {true, true}, "\xA4\xA2\xA4\xA4", -1, LogCode::euc},
       {"another code named", LogCode::utf8, {"abc", "de"}, {true, true}, "abcde", -1, LogCode::sjis},
   };
@@ -50,7 +49,7 @@ TEST(StreamCopy, TellsTheCodeStopsAtTheLimitAndTellsOfGrowth) {
     int fd = open("copy", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     std::atomic<int64_t> grown{-1};
-    StreamCopy copy(fd, c.code, 4, "dir", [&](int64_t bytes) {
+    StreamCopy copy(fd, c.code, "dir", [&](int64_t bytes) {
       if (bytes > grown.load()) grown = bytes;
     });
     EXPECT_EQ(hand_over(copy, c.pieces), c.taken);
@@ -70,7 +69,7 @@ TEST(StreamCopy, AWriteThatFailsEndsTheCopyForItsDirectory) {
   write_bytes("copy", "");
   int fd = open("copy", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  StreamCopy copy(fd, LogCode::sjis, 100, "the directory", [](int64_t) {});
+  StreamCopy copy(fd, LogCode::sjis, "the directory", [](int64_t) {});
   EXPECT_EQ(hand_over(copy, {"abc"}), std::vector<bool>{true});
   EXPECT_EQ(copy.finish(), 0);
   EXPECT_TRUE(copy.failed());

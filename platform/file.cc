@@ -145,12 +145,16 @@ bool File::truncate(int64_t length) {
 }
 
 // How much of `room` to read at `at`: all of it, but no further than a step
-// past the expected end, and never less than `need`.
+// past the expected end, and never less than `need`. The steps grow with the
+// distance read past it, so that a reader who goes on far past it (an article
+// of gigabytes) soon reads in whole buffers again.
 size_t File::read_size(int64_t at, size_t room, size_t need) const {
   constexpr int64_t kStepPastEnd = 16 * 1024;
   int64_t ahead = expected_end_ > at ? expected_end_ - at : 0;
-  if (ahead >= static_cast<int64_t>(room) - kStepPastEnd) return room;
-  return std::min(room, std::max(need, static_cast<size_t>(ahead + kStepPastEnd)));
+  int64_t past = at > expected_end_ ? at - expected_end_ : 0;
+  int64_t step = kStepPastEnd + past;
+  if (ahead >= static_cast<int64_t>(room) - step) return room;
+  return std::min(room, std::max(need, static_cast<size_t>(ahead + step)));
 }
 
 // Moves the buffer on to the bytes after the ones it holds.

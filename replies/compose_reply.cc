@@ -175,7 +175,7 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   if (!reply.open(reply_path, "w", {.exclusive = true})) fail(kReplyOpenFailed);
   note_reply_file(reply_path);
   reply.write(expand_template(article, get_setting(templates.opening)));
-  if (quote_answer == kYes) write_quote(log, reply, article.lines);
+  if (quote_answer == kYes) write_quote(log, reply, article.lines, article.lines_at_most);
   reply.close();
 
   run_command(get_setting(setting::edit_tempfile));

@@ -10,7 +10,9 @@
 class File;
 
 // The log stands at the article's separator line, and is left after the last
-// piece read. `lines` is the article's count from the index. A text line longer
-// than a screen row stays one quoted line: its later pieces carry no quote text.
-// Nothing is added: the reply file gets the article's own line feeds only.
-void write_quote(File& log, File& reply, int16_t lines);
+// piece read. `lines` is the article's count from the index; `lines_at_most`, it
+// stopped at the most a record holds, and the body is quoted on to its end. A
+// text line longer than a screen row stays one quoted line: its later pieces
+// carry no quote text. Nothing is added: the reply file gets the article's own
+// line feeds only.
+void write_quote(File& log, File& reply, int64_t lines, bool lines_at_most = false);

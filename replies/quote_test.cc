@@ -7,6 +7,8 @@
 
 #include "index/article_record.h"
 #include "index/scan_log.h"
+#include "index/wide_layout.h"
+#include "logs/log_source.h"
 #include "platform/file.h"
 #include "settings/settings.h"
 #include "tests/log_builder.h"
@@ -34,12 +36,12 @@ class QuoteWriter : public testing::Test {
   }
 
   // The reply file's bytes after quoting `article` from the log as it now lies.
-  std::string quote(const ArticleRecord& article) {
+  std::string quote(const ArticleRecord& article, const char* log_path = "log.txt") {
     File log, reply;
-    EXPECT_TRUE(log.open("log.txt", "r"));
+    EXPECT_TRUE(log.open(log_path, "r"));
     EXPECT_TRUE(reply.open("reply.txt", "w"));
     log.seek(article.offset);
-    write_quote(log, reply, article.lines);
+    write_quote(log, reply, article.lines, article.lines_at_most);
     EXPECT_TRUE(reply.close());
     return read_bytes("reply.txt");
   }
@@ -120,6 +122,37 @@ TEST_F(QuoteWriter, StopsWhereALogCutShortSinceIndexingEnds) {
   std::vector<ArticleRecord> records = scan(log_text({with_body(1, {"one", "two", "three"})}));
   write_bytes("log.txt", log_text({with_body(1, {"one"})}));
   EXPECT_EQ(quote(records[0]), crlf("> one\n"));
+}
+
+// An article of more than 32,767 screen lines is quoted to its last line: in
+// the standard layout, whose count stops at 32,767, read on to the body's end;
+// in the wide one, by its count. A line of 80 bytes among them keeps its line
+// end unquoted, as anywhere.
+TEST_F(QuoteWriter, AnArticleOfMoreThan32767LinesIsQuotedWhole) {
+  TestArticle big = with_body(1, {});
+  std::string quoted;
+  for (int i = 0; i < 40000; ++i) {
+    big.body.push_back(i == 35000 ? s(80) : "line " + std::to_string(i));
+    quoted += "> " + big.body.back() + "\n";
+  }
+  const std::string tiny = "=== <1> g\n---\n";
+  std::string many_tiny;
+  for (int i = 0; i < 65536; ++i) many_tiny += tiny;
+  for (bool last : {false, true}) {
+    SCOPED_TRACE(last ? "the log ends after it" : "an article after it");
+    const std::string text = log_text({big}) + (last ? "" : tiny);
+    ArticleRecord standard = scan(text)[0];
+    ASSERT_TRUE(standard.lines_at_most);
+    EXPECT_EQ(quote(standard), crlf(quoted));
+    write_bytes("wide.log", many_tiny + text);
+    ScannedArticles scanned = scan_log(LogSource("wide.log"));
+    ASSERT_TRUE(scanned.wide);
+    File log;
+    ASSERT_TRUE(log.open("wide.log", "r"));
+    ArticleRecord wide = read_wide_article(log, wide_entries(scanned)[65536], 65536);
+    EXPECT_FALSE(wide.lines_at_most);
+    EXPECT_EQ(quote(wide, "wide.log"), crlf(quoted));
+  }
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include "index/article_record.h"
 #include "index/index_files.h"
+#include "index/index_reader.h"
 #include "logs/log_source.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
-#include "screens/fixed_records.h"
 #include "screens/pager.h"
 #include "terminal/terminal.h"
 
@@ -25,12 +25,26 @@ constexpr std::string_view kLogNotOpened =
 
 }  // namespace
 
-std::string article_line(const unsigned char* bytes) {
-  ArticleRecord article = decode_article(bytes);
-  char lines[16];
-  std::snprintf(lines, sizeof lines, "<%5.5d> ", article.lines);
-  return lines + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
+std::string lines_field(int64_t lines) {
+  char field[32];
+  if (lines <= 99999) {
+    std::snprintf(field, sizeof field, "%5.5lld", static_cast<long long>(lines));
+    return field;
+  }
+  const char* unit = "kMGTPE";
+  lines /= 1000;
+  while (lines > 9999) {
+    lines /= 1000;
+    ++unit;
+  }
+  std::snprintf(field, sizeof field, "%4.4lld%c", static_cast<long long>(lines), *unit);
+  return field;
 }
+
+std::string article_line(const ArticleRecord& article) {
+  return "<" + lines_field(article.lines) + "> " + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
+}
+
 
 int article_list(const LogSource& source, const GroupRecord& chosen) {
   const GroupRecord group = chosen;
@@ -38,17 +52,18 @@ int article_list(const LogSource& source, const GroupRecord& chosen) {
   if (!index.open(kArticleIndexFile, "rb")) fatal_end(kIndexNotOpened);
   File log;
   if (!source.open(log)) fatal_end(kLogNotOpened);
-  auto article_at = [&](uint64_t i) { return read_fixed_record<ArticleRecord::kSize>(index, group.first, i); };
   PagedList list;
   list.count = std::max<uint64_t>(group.count, 1);
   list.title = "  " + fixed_width(group.name, 78);
   list.line = [&](uint64_t i) -> std::optional<std::string> {
-    const std::optional<ArticleBytes> bytes = article_at(i);
-    if (!bytes) return std::nullopt;
-    return article_line(bytes->data());
+    const std::optional<ArticleRecord> article = read_group_article(index, log, group, i);
+    if (!article) return std::nullopt;
+    return article_line(*article);
   };
   list.choose = [&](uint64_t i) {
-    if (const std::optional<ArticleBytes> bytes = article_at(i)) show_article(decode_article(bytes->data()), log);
+    if (const std::optional<ArticleRecord> article = read_group_article(index, log, group, i)) {
+      show_article(*article, log);
+    }
   };
   run_paged_list(list, article_cursor);
   index.close();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "index/article_record.h"
 #include "index/group_record.h"
 #include "screens/paged_list.h"
 
@@ -16,4 +17,7 @@ extern ListCursor article_cursor;
 int article_list(const LogSource& log, const GroupRecord& group);
 
 // An article's line: "<%5.5d> %-15.15s  %-55.55s" with its lines, From and Subject.
-std::string article_line(const unsigned char* article_record);
+std::string article_line(const ArticleRecord& article);
+// The lines in five columns: a count of more than five digits in thousands
+// ("0123k" for 123,456), millions ("0012M") or more, cut down to the unit.
+std::string lines_field(int64_t lines);

@@ -5,11 +5,10 @@
 #include <string_view>
 
 #include "index/index_files.h"
-#include "index/group_record.h"
+#include "index/index_reader.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
 #include "screens/article_list.h"
-#include "screens/fixed_records.h"
 #include "terminal/terminal.h"
 
 ListCursor menu_cursor;
@@ -23,25 +22,27 @@ static_assert(kTitle.size() == 79);
 
 }  // namespace
 
-std::string menu_line(const unsigned char* bytes) {
-  GroupRecord group = decode_group(bytes);
-  return "    " + fixed_width(group.name, 68) + " <" + std::to_string(group.count) + ">";
+std::string menu_line(const GroupRecord& group) {
+  // A count of more than five digits takes its room from the name's field, which
+  // a name never fills: the line keeps its 80 columns.
+  std::string count = std::to_string(group.count);
+  size_t name_width = 68 - (count.size() > 5 ? count.size() - 5 : 0);
+  return "    " + fixed_width(group.name, name_width) + " <" + count + ">";
 }
 
 int newsgroup_menu(const LogSource& log) {
   File groups;
   if (!groups.open(kGroupListFile, "rb")) fatal_end(kGroupListNotOpened);
-  auto group_at = [&](uint64_t index) { return read_fixed_record<GroupRecord::kSize>(groups, 0, index); };
   PagedList list;
   list.count = last_group_index + uint64_t{1};
   list.title = std::string(kTitle);
   list.line = [&](uint64_t index) -> std::optional<std::string> {
-    const std::optional<GroupBytes> bytes = group_at(index);
-    if (!bytes) return std::nullopt;
-    return menu_line(bytes->data());
+    const std::optional<GroupRecord> group = read_group(groups, index);
+    if (!group) return std::nullopt;
+    return menu_line(*group);
   };
   list.choose = [&](uint64_t index) {
-    if (const std::optional<GroupBytes> bytes = group_at(index)) article_list(log, decode_group(bytes->data()));
+    if (const std::optional<GroupRecord> group = read_group(groups, index)) article_list(log, *group);
   };
   list.leaving_ends_program = true;
   run_paged_list(list, menu_cursor);

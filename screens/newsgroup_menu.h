@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "index/group_record.h"
 #include "screens/paged_list.h"
 
 class LogSource;
@@ -15,4 +16,4 @@ extern ListCursor menu_cursor;
 int newsgroup_menu(const LogSource& log);
 
 // A group's line: "    %-68.68s <%d>" with its name and its count, unsigned.
-std::string menu_line(const unsigned char* group_record);
+std::string menu_line(const GroupRecord& group);

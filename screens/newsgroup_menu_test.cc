@@ -29,12 +29,26 @@ TEST(NewsgroupMenuDeathTest, AGroupListThatCannotBeOpenedEndsTheProgram) {
   EXPECT_EQ(read_bytes("console.out"), sjis("テンポラリーファイルがオープンできません\n"));
 }
 
+// 80 columns whatever the count: one of more than five digits, which only the
+// wide layout holds, takes its room from the name's field, which no name fills.
 TEST(NewsgroupMenu, LinesOfAGroup) {
-  GroupBytes bytes = encode(GroupRecord{"fj.rec.rail", 65535, 0});
-  EXPECT_EQ(menu_line(bytes.data()), "    fj.rec.rail" + std::string(57, ' ') + " <65535>");  // 80 columns
-  EXPECT_EQ(menu_line(bytes.data()).size(), 80u);
-  bytes = encode(GroupRecord{"", 40000, 0});  // counts are unsigned
-  EXPECT_EQ(menu_line(bytes.data()), std::string(4 + 68, ' ') + " <40000>");
+  const std::string longest(39, 'n');  // the most the name's field holds
+  const struct {
+    GroupRecord group;
+    std::string line;
+  } cases[] = {
+      {{"fj.rec.rail", 65535, 0}, "    fj.rec.rail" + std::string(57, ' ') + " <65535>"},
+      {{"", 40000, 0}, std::string(4 + 68, ' ') + " <40000>"},  // counts are unsigned
+      {{"fj.a", 7, 0}, "    fj.a" + std::string(64, ' ') + " <7>"},
+      {{"fj.big", 1'000'000, 0}, "    fj.big" + std::string(60, ' ') + " <1000000>"},
+      {{longest, 5'000'000'000, 0}, "    " + longest + std::string(24, ' ') + " <5000000000>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(menu_line(c.group), c.line);
+    EXPECT_LE(menu_line(c.group).size(), 80u);
+  }
+  // The standard layout's record, decoded.
+  EXPECT_EQ(menu_line(decode_group(encode(cases[0].group).data())), cases[0].line);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "index/header_block.h"
+#include "index/log_format.h"
 #include "platform/command.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -16,18 +17,38 @@ namespace {
 // The article's count holds the separator and each header line once, however
 // many rows they take, and the body as a reader begun fresh after "---" cuts
 // it. The pager counts the same way, or it would stop before the article's last
-// lines or run into the next article.
+// lines or run into the next article. A count that stopped at the most a record
+// holds is read on to the body's end, where the scanner's count would have
+// stopped.
 struct Pager {
   const ArticleRecord& article;
   File& log;
   int header_lines = 0;  // what the count holds for the separator and the header
   ScreenLineReader reader;
-  uint16_t shown = 0;
+  int64_t shown = 0;
   size_t header_left = 0;
+  bool body_ended = false;  // read on, the body's end is at the page's end
 
   PageStart here() { return {log.tell(), reader.carried, reader.previous_length, shown, header_left}; }
 
-  bool complete() const { return header_left == 0 && shown >= article.lines; }
+  bool reading_on() const { return article.lines_at_most && shown >= article.lines; }
+
+  bool complete() const {
+    if (header_left != 0) return false;
+    return article.lines_at_most ? body_ended : shown >= article.lines;
+  }
+
+  // Whether the piece after the page's last row ends the body: the page it
+  // would begin would be empty. The reader is left where it was.
+  bool body_ends_next() {
+    PageStart mark = here();
+    Piece piece;
+    bool ends = !read_screen_line(reader, log, piece) || ends_body(piece.text());
+    log.seek(mark.position);
+    reader.carried = mark.carried;
+    reader.previous_length = mark.previous_length;
+    return ends;
+  }
 
   void show(int row, const Piece& piece) {
     std::string_view text = piece.text();
@@ -62,20 +83,29 @@ struct Pager {
     reader.previous_length = start.previous_length;
     shown = start.shown;
     header_left = start.header_left;
+    body_ended = false;
     for (int row = 2; row <= last; ++row) {
       if (header_left > 0) {
         header_row(row);
         continue;
       }
-      if (shown >= article.lines) break;
+      if (!article.lines_at_most && shown >= article.lines) break;
       Piece piece;
+      const bool on = reading_on();
       if (!read_screen_line(reader, log, piece)) {
+        body_ended = on;
+        if (on) break;
         ++shown;  // a log cut short shows blank rows up to the count
         continue;
+      }
+      if (on && ends_body(piece.text())) {
+        body_ended = true;
+        break;
       }
       if (piece.counts) ++shown;
       show(row, piece);
     }
+    if (!body_ended && header_left == 0 && reading_on()) body_ended = body_ends_next();
   }
 };
 

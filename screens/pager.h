@@ -16,7 +16,7 @@ struct PageStart {
   int64_t position = 0;       // byte offset in the log
   uint8_t carried = 0;        // the reader's carried lead byte
   uint16_t previous_length = 0;
-  uint16_t shown = 0;         // screen lines counted before the page
+  int64_t shown = 0;          // screen lines counted before the page
   size_t header_left = 0;     // bytes of the separator line and header block still to show
 };
 

@@ -13,6 +13,8 @@
 #include "index/article_record.h"
 #include "index/group_articles.h"
 #include "index/scan_log.h"
+#include "index/wide_layout.h"
+#include "logs/log_source.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "settings/settings.h"
@@ -227,6 +229,50 @@ TEST(Pager, APageDrawnAgainIsTheSamePage) {
   EXPECT_EQ(pages[6][0], "\x8A\xBF" "tail");
   EXPECT_EQ(pages[6].back(), std::string(80, 'h'));
   EXPECT_EQ(pages[8], (Rows{"", std::string(19, '.')}));
+}
+
+// An article of more than 32,767 screen lines is shown to its last line: in the
+// standard layout, whose count stops at 32,767, read on to the body's end; in
+// the wide one, by its count. Its pages are as any article's, the last one full
+// and never followed by an empty one, whether another article or the end of the
+// log comes after it.
+TEST(Pager, AnArticleOfMoreThan32767LinesIsShownToItsLastLine) {
+  ScratchDir dir;
+  TestArticle big;
+  // The separator, two header lines, "---" and these make 1,820 full pages.
+  for (int i = 0; i < 40036; ++i) big.body.push_back("line " + std::to_string(i));
+  const std::string tiny = "=== <1> g\n---\n";
+  std::string many_tiny;
+  for (int i = 0; i < 65536; ++i) many_tiny += tiny;
+  for (bool last : {false, true}) {
+    SCOPED_TRACE(last ? "the log ends after it" : "an article after it");
+    const std::string text = log_text({big}) + (last ? "" : tiny);
+    write_bytes("standard.log", text);
+    ArticleRecord standard = index_of("standard.log")[0];
+    ASSERT_EQ(standard.lines, 32767);
+    ASSERT_TRUE(standard.lines_at_most);
+    // The same article after enough others that the log takes the wide layout.
+    write_bytes("wide.log", many_tiny + text);
+    ScannedArticles scanned = scan_log(LogSource("wide.log"));
+    ASSERT_TRUE(scanned.wide);
+    File wide_log;
+    ASSERT_TRUE(wide_log.open("wide.log", "r"));
+    ArticleRecord wide = read_wide_article(wide_log, wide_entries(scanned)[65536], 65536);
+    ASSERT_EQ(wide.lines, 40040);
+    for (const auto& [path, article] : {std::pair{"standard.log", standard}, std::pair{"wide.log", wide}}) {
+      SCOPED_TRACE(path);
+      File log;
+      ASSERT_TRUE(log.open(path, "r"));
+      std::vector<Rows> pages = pages_shown(article, log, std::string(2000, 'x'));
+      ASSERT_EQ(pages.size(), 1820u);
+      Rows shown;
+      for (const Rows& page : pages) {
+        ASSERT_EQ(page.size(), 22u);
+        shown.insert(shown.end(), page.begin(), page.end());
+      }
+      ASSERT_EQ(shown, expected_rows(read_bytes(path), static_cast<int32_t>(article.offset)));
+    }
+  }
 }
 
 TEST(Pager, PageDownTurnsThePageAsXDoesAndTheOtherPagingKeysDoNothing) {

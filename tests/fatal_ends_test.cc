@@ -89,9 +89,9 @@ TEST(FatalEnds, FilesLeftByAnEarlierEndDoNotDisturbTheNextRun) {
   EXPECT_EQ(leftovers(), (Leftovers{false, false, false}));
 }
 
-// Not an end: the notice that the rest of the log is not indexed stays on the
-// screen until a key is pressed, and only then does the menu come.
-TEST(FatalEnds, ALogOfMoreThan65535ArticlesSaysTheRestIsNotIndexed) {
+// A log of more than 65,535 articles is indexed whole, with no notice and no
+// key to wait for before the menu.
+TEST(FatalEnds, ALogOfMoreThan65535ArticlesIsIndexedWhole) {
   ScratchDir dir;
   std::string log;
   for (int i = 0; i < 65536; ++i) log += "=== <1> g\n---\n";
@@ -99,15 +99,8 @@ TEST(FatalEnds, ALogOfMoreThan65535ArticlesSaysTheRestIsNotIndexed) {
   install_zeb(dir.path().string(), "");
   Terminal t;
   t.start("exec ./zeb big.log", {"LC_ALL=C.UTF-8"}, dir.path().string());
-  ASSERT_TRUE(t.wait_for_text("何かキーを押すとニュースグループの一覧に進みます。")) << t.screen();
-  EXPECT_TRUE(t.wait_quiet(300));
-  EXPECT_EQ(t.row(1), "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01");
-  EXPECT_EQ(t.row(2), "ログファイルを解析中です....");
-  EXPECT_EQ(t.row(3), "ログが大きすぎるため、これより後のアーティクルは索引にしていません。");
-  EXPECT_EQ(t.row(4), "何かキーを押すとニュースグループの一覧に進みます。");
-  t.send("q");  // any key, also one that would leave the menu
-  ASSERT_TRUE(t.wait_for_text("<65535>")) << t.screen();
-  EXPECT_EQ(t.row(2), "    g" + std::string(67, ' ') + " <65535>");
+  ASSERT_TRUE(t.wait_for_text("<65536>")) << t.screen();
+  EXPECT_EQ(t.row(2), "    g" + std::string(67, ' ') + " <65536>");
   t.send("q");
   ASSERT_TRUE(t.wait_exit()) << t.screen();
   EXPECT_EQ(t.exit_status(), 0);

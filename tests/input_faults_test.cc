@@ -298,26 +298,21 @@ TEST(InputFaults, NoThreadToBeHad) {
   EXPECT_EQ(index_files_in(dir.path()), "");
 }
 
+// A disk that fills while the index files are written, or a file-size limit:
+// words that name the directory, status 1, and no index file left to keep the
+// disk full; never a menu over records that are not there.
 TEST(InputFaults, IndexFilesThatCannotBeWritten) {
-  // A full disk: the file's own message, never a menu over records that are not
-  // there.
-  struct Case {
-    const char* file;
-    std::string message;
+  auto not_written = [](const fs::path& dir) {
+    return sjis("インデックスファイルを ") + dir.string() + sjis(" に書き込めません。空き容量を確かめてください。\n");
   };
-  const Case cases[] = {
-      {"ng_list.idx", sjis("テンポラリーファイルがオープンできません\n")},
-      {"temp.idx", sjis("テンポラリファイルがオープンできません\n")},
-  };
-  for (const Case& c : cases) {
+  for (const char* full : {"ng_list.idx", "temp.idx"}) {
     ScratchDir dir;
     write_bytes(dir / "news.log", kTwoGroups);
-    fs::create_symlink("/dev/full", dir / c.file);
+    fs::create_symlink("/dev/full", dir / full);
     ProgramRun run = run_zeb({"news.log"}, "\r");
-    EXPECT_EQ(run.status, 1) << c.file;
-    EXPECT_EQ(run.output, kBanner + scanning() + c.message) << c.file;
-    // The scanner's records, kept where the user looks for them.
-    EXPECT_EQ(fs::file_size(dir / "zeb_temp.idx"), 3 * 394u) << c.file;
+    EXPECT_EQ(run.status, 1) << full;
+    EXPECT_EQ(run.output, kBanner + scanning() + not_written(dir.path())) << full;
+    EXPECT_EQ(index_files_in(dir.path()), "") << full;
   }
   {
     // The article index is written under another name and then takes its own:
@@ -329,12 +324,23 @@ TEST(InputFaults, IndexFilesThatCannotBeWritten) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(index_files_in(dir.path()), "");
   }
-  // A file size limit stops the article index after its first record.
-  ScratchDir dir;
-  write_bytes(dir / "news.log", kTwoGroups);
-  ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\r", {}, {.file_size = 500});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, kBanner + scanning() + sjis("indexファイルがオープンできません\n"));
+  // A file size limit stops the article index after its first record; in the
+  // wide layout, its entries as the log is scanned, or its groups' runs after
+  // them.
+  std::string wide_log;
+  for (int i = 0; i < 70000; ++i) wide_log += "=== <1> fj.g" + std::to_string(i % 3) + "\n---\n";
+  const struct {
+    std::string log;
+    long limit;
+  } limits[] = {{kTwoGroups, 500}, {wide_log, 300'000}, {wide_log, 1'200'000}};
+  for (const auto& [log, limit] : limits) {
+    ScratchDir dir;
+    write_bytes(dir / "news.log", log);
+    ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\r", {}, {.file_size = limit});
+    EXPECT_EQ(run.status, 1) << limit;
+    EXPECT_EQ(run.output, kBanner + scanning() + not_written(dir.path())) << limit;
+    EXPECT_EQ(index_files_in(dir.path()), "") << limit;
+  }
 }
 
 TEST(InputFaults, AFileReplacedByADirectoryWhileTheMenuRuns) {

@@ -150,7 +150,9 @@ TEST(KeysAndSignals, EveryEndBeforeTheMenuPutsTheTerminalBack) {
 
 // The notice of a log too big waits for a key typed after it is shown: the keys
 // typed while the log was indexed are the menu's.
-TEST(KeysAndSignals, KeysTypedAheadLeaveTheNoticeOfALogTooBigForTheMenu) {
+// Keys typed while a log beyond the standard layout is streamed in and indexed
+// act in the menu, which shows every article.
+TEST(KeysAndSignals, KeysTypedAheadActInTheMenuOfALogBeyondTheStandardLayout) {
   ScratchDir dir;
   std::string log = "=== <1> a\n---\n";
   for (int i = 0; i < 65535; ++i) log += "=== <1> g\n---\n";
@@ -158,10 +160,6 @@ TEST(KeysAndSignals, KeysTypedAheadLeaveTheNoticeOfALogTooBigForTheMenu) {
   ASSERT_NO_FATAL_FAILURE(start_on_fifo(t, dir.path(), "big.fifo"));
   t.send("x\r");
   ASSERT_TRUE(feed_fifo(dir / "big.fifo", log));
-  ASSERT_TRUE(t.wait_for_text("何かキーを押すとニュースグループの一覧に進みます。")) << t.screen();
-  EXPECT_TRUE(t.wait_quiet(300));
-  EXPECT_EQ(t.row(4), "何かキーを押すとニュースグループの一覧に進みます。") << t.screen();
-  t.send("z");  // the notice's key; then "x" and Enter in the menu
   ASSERT_TRUE(t.wait_for([&] { return t.row(1) == "  g"; })) << t.screen();
   t.send("qq");
   ASSERT_TRUE(t.wait_exit()) << t.screen();

@@ -1,6 +1,7 @@
 #include "tests/scanned_records.h"
 
 #include "logs/log_source.h"
+#include "tests/file_bytes.h"
 
 std::vector<ArticleRecord> decode_records(const ScannedArticles& articles) {
   std::vector<ArticleRecord> records;
@@ -13,7 +14,25 @@ std::string record_bytes(const ScannedArticles& articles) {
   articles.for_each([&](const ArticleBytes& record) {
     bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
   });
+  if (articles.wide) {
+    articles.wide->entries.flush();
+    bytes = "wide " + read_bytes(kScratchIndexFile);
+    for (uint32_t group : articles.wide->group_of) {
+      const GroupField& field = articles.wide->groups.field(group);
+      bytes.append(reinterpret_cast<const char*>(field.data()), field.size());
+    }
+  }
   return bytes;
+}
+
+std::vector<WideEntry> wide_entries(const ScannedArticles& articles) {
+  articles.wide->entries.flush();
+  std::string bytes = read_bytes(kScratchIndexFile);
+  std::vector<WideEntry> entries;
+  for (size_t at = 0; at + WideEntry::kSize <= bytes.size(); at += WideEntry::kSize) {
+    entries.push_back(decode_entry(reinterpret_cast<const unsigned char*>(bytes.data() + at)));
+  }
+  return entries;
 }
 
 std::vector<ArticleRecord> scanned_records(const std::string& log_path, const ScanPlan& plan) {

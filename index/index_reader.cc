@@ -1,0 +1,44 @@
+#include "index/index_reader.h"
+
+#include "index/index_files.h"
+#include "index/record_bytes.h"
+#include "index/wide_layout.h"
+#include "platform/file.h"
+
+namespace {
+
+// `n` bytes at `offset`, all of them or false.
+bool read_at(File& file, int64_t offset, unsigned char* bytes, size_t n) {
+  return file.seek(offset) && file.read(bytes, n) == n;
+}
+
+}  // namespace
+
+std::optional<GroupRecord> read_group(File& groups, uint64_t k) {
+  if (index_layout == IndexLayout::wide) {
+    WideGroupBytes bytes;
+    if (!read_at(groups, static_cast<int64_t>(k * WideGroup::kSize), bytes.data(), bytes.size())) return std::nullopt;
+    return decode_wide_group(bytes.data());
+  }
+  GroupBytes bytes;
+  if (!read_at(groups, static_cast<int64_t>(k * GroupRecord::kSize), bytes.data(), bytes.size())) return std::nullopt;
+  return decode_group(bytes.data());
+}
+
+std::optional<ArticleRecord> read_group_article(File& index, File& log, const GroupRecord& group, uint64_t i) {
+  if (index_layout == IndexLayout::wide) {
+    unsigned char seq_bytes[WideEntry::kSeqSize];
+    if (!read_at(index, group.first + static_cast<int64_t>(i * WideEntry::kSeqSize), seq_bytes, sizeof seq_bytes)) {
+      return std::nullopt;
+    }
+    uint64_t seq = get_u64(seq_bytes);
+    WideEntryBytes entry;
+    if (!read_at(index, static_cast<int64_t>(seq * WideEntry::kSize), entry.data(), entry.size())) return std::nullopt;
+    return read_wide_article(log, decode_entry(entry.data()), seq);
+  }
+  ArticleBytes bytes;
+  if (!read_at(index, group.first + static_cast<int64_t>(i * ArticleRecord::kSize), bytes.data(), bytes.size())) {
+    return std::nullopt;
+  }
+  return decode_article(bytes.data());
+}
