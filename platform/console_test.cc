@@ -135,12 +135,12 @@ TEST(Console, ANarrowWindowShowsTheNoticeAndOnlyTheEndingKeysAct) {
   drawn.clear();
   screen.draw();
   EXPECT_EQ(drawn, "");
-  EXPECT_EQ(shown_bytes(console.output(35)),
-            shown_bytes("\x1b[2J\x1b[Htiny \x82\xA0\x1b[2;1H\x82\xA2 noti\x1b[3;1Hce"));
 
   console.send("x\x1b[6~y\x1b[Hq");
   EXPECT_EQ(console_read_key(), 'q');  // ends the program from this screen: it acts
   EXPECT_EQ(drawn, "");
+  EXPECT_EQ(shown_bytes(console.output(35)),
+            shown_bytes("\x1b[2J\x1b[Htiny \x82\xA0\x1b[2;1H\x82\xA2 noti\x1b[3;1Hce"));
 
   set_columns(console, 8);
   raise(SIGWINCH);
@@ -187,7 +187,6 @@ TEST(Console, AWindowLowerThanAScreenNeedsShowsItsNoticeAndHoldsTheKeys) {
     RedrawScope dialog([] { drawn += 'd'; }, true, {}, {11, "low"});
     dialog.draw();
     EXPECT_EQ(drawn, "A");
-    EXPECT_EQ(shown_bytes(console.output(10)), shown_bytes("\x1b[2J\x1b[Hlow"));
 
     // "q" ends the program from the page, but the dialog is on top: it waits too.
     console.send("6q");
@@ -208,6 +207,7 @@ TEST(Console, AWindowLowerThanAScreenNeedsShowsItsNoticeAndHoldsTheKeys) {
     EXPECT_EQ(drawn, "AAd");
     EXPECT_EQ(console_read_key(), 'q');
     const std::string shown = console.output();
+    EXPECT_TRUE(shown.starts_with("\x1b[2J\x1b[Hlow")) << shown_bytes(shown);
     EXPECT_NE(shown.find("\x1b[Hnarrow"), std::string::npos) << shown_bytes(shown);
   }
   // The dialog gone, a low window holds the page.
