@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
     remove_file(kGroupListFile);
     if (interrupted) remove_file(kScratchIndexFile);
   }
-  clear_screen();
+  // Without a terminal to read keys from no screen was drawn, and the output may
+  // be a file: the message goes there as it is.
+  if (console_has_terminal()) clear_screen();
   console_write(farewell);
   say_kept_replies(false);
   console_restore();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index/article_record.h"
+#include "index/group_names.h"
 #include "index/group_record.h"
 #include "index/record_bytes.h"
 #include "index/staged_write.h"
@@ -42,7 +43,7 @@ class GroupTable {
   uint32_t find(const unsigned char* field, std::vector<Group>& groups) {
     if (groups.size() * 2 >= slots_.size()) grow(groups);
     size_t mask = slots_.size() - 1;
-    for (size_t at = hash(field) & mask;; at = (at + 1) & mask) {
+    for (size_t at = hash_group_field(field) & mask;; at = (at + 1) & mask) {
       uint32_t slot = slots_[at];
       if (slot == kEmpty) {
         slots_[at] = static_cast<uint32_t>(groups.size());
@@ -56,23 +57,13 @@ class GroupTable {
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
 
-  static size_t hash(const unsigned char* field) {
-    uint64_t h = 0;
-    for (size_t i = 0; i < ArticleRecord::kGroupSize; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, field + i, 8);
-      h = (h ^ word) * 0x9E3779B97F4A7C15u;
-    }
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
-
   void grow(const std::vector<Group>& groups) {
     size_t size = slots_.empty() ? 256 : slots_.size() * 2;
     while (size <= groups.size() * 2) size *= 2;
     slots_.assign(size, kEmpty);
     size_t mask = slots_.size() - 1;
     for (uint32_t g = 0; g < groups.size(); ++g) {
-      size_t at = hash(groups[g].field) & mask;
+      size_t at = hash_group_field(groups[g].field) & mask;
       while (slots_[at] != kEmpty) at = (at + 1) & mask;
       slots_[at] = g;
     }

@@ -12,13 +12,25 @@
 
 using GroupField = std::array<unsigned char, ArticleRecord::kGroupSize>;
 
+// A name's field hashed as the five words it is.
+inline size_t hash_group_field(const unsigned char* field) {
+  static_assert(ArticleRecord::kGroupSize % 8 == 0);
+  uint64_t h = 0;
+  for (size_t i = 0; i < ArticleRecord::kGroupSize; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, field + i, 8);
+    h = (h ^ word) * 0x9E3779B97F4A7C15u;
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
 class GroupNames {
  public:
   // The number of the name `field` holds, the next one when it is new.
   uint32_t find_or_add(const unsigned char* field) {
     if (fields_.size() * 2 >= slots_.size()) grow();
     size_t mask = slots_.size() - 1;
-    for (size_t at = hash(field) & mask;; at = (at + 1) & mask) {
+    for (size_t at = hash_group_field(field) & mask;; at = (at + 1) & mask) {
       uint32_t slot = slots_[at];
       if (slot == kEmpty) {
         slots_[at] = static_cast<uint32_t>(fields_.size());
@@ -34,23 +46,12 @@ class GroupNames {
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
-  static_assert(ArticleRecord::kGroupSize % 8 == 0);
-
-  static size_t hash(const unsigned char* field) {
-    uint64_t h = 0;
-    for (size_t i = 0; i < ArticleRecord::kGroupSize; i += 8) {
-      uint64_t word;
-      std::memcpy(&word, field + i, 8);
-      h = (h ^ word) * 0x9E3779B97F4A7C15u;
-    }
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
 
   void grow() {
     size_t size = slots_.empty() ? 64 : slots_.size() * 2;
     slots_.assign(size, kEmpty);
     for (uint32_t g = 0; g < fields_.size(); ++g) {
-      size_t at = hash(fields_[g].data()) & (size - 1);
+      size_t at = hash_group_field(fields_[g].data()) & (size - 1);
       while (slots_[at] != kEmpty) at = (at + 1) & (size - 1);
       slots_[at] = g;
     }

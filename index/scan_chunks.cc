@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "index/index_files.h"
-#include "index/record_bytes.h"
+#include "index/scan_join.h"
 #include "index/scan_range.h"
 #include "logs/log_source.h"
 #include "platform/console.h"
@@ -92,146 +91,6 @@ struct Scanner {
   File& log;
   ArenaCursor& cursor;
   void (*check)();
-};
-
-// The join: the chunks' articles in log order, kept as records while the
-// standard layout may hold the log, and from the first article it cannot on,
-// written as the wide layout's entries.
-class Join {
- public:
-  Join() = default;
-
-  // Where the next chunk's scan must begin to be joined as it stands.
-  int64_t place() const { return place_; }
-  bool standard() const { return !out_.wide; }
-  // How the join's own scans make their articles.
-  RangeRecords records() const { return {nullptr, &wide_}; }
-  const std::atomic<bool>& wide_flag() const { return wide_; }
-  bool failed() const { return not_created_ || (out_.wide && out_.wide->failed); }
-
-  // Whether the scan's articles can be taken as they stand: its entries, while
-  // the standard layout may still hold the log, were made only for want of
-  // records, and the join scans it again for them.
-  bool wants_records(const RangeScan& scan) const {
-    if (!standard() || scan.entries.empty() || out_.count + scan.count > kMaxArticles) return false;
-    return std::all_of(scan.entries.begin(), scan.entries.end(),
-                       [](const WideEntry& entry) { return entry.offset <= kMaxOffset; });
-  }
-
-  // Takes a scan that begins at place().
-  void take(RangeScan& scan) {
-    if (standard() && (out_.count + scan.count > kMaxArticles || !scan.entries.empty())) go_wide();
-    if (standard()) {
-      for (const auto& [at, lines] : scan.long_counts) long_counts_.emplace_back(out_.count + at, lines);
-      for (RecordRun run : scan.runs) {
-        for (ArticleBytes& record : run) put_u16(&record[ArticleRecord::kSeqAt], static_cast<uint16_t>(out_.count++));
-        out_.runs.push_back(run);
-      }
-    } else {
-      take_wide(scan);
-    }
-    place_ = scan.end;
-    scan = RangeScan{};
-  }
-
-  // The records lie in `arena`, which the result keeps where they are wanted.
-  ScanResult result(std::unique_ptr<RecordArena> arena) {
-    ScanResult result;
-    if (out_.wide) {
-      flush_all();
-    } else {
-      out_.arena = std::move(arena);
-    }
-    result.scratch_not_created = not_created_;
-    result.scratch_not_written = out_.wide && out_.wide->failed;
-    result.articles = std::move(out_);
-    return result;
-  }
-
- private:
-  // The log does not fit the standard layout: the records kept so far become
-  // entries, and the scans make no more records.
-  void go_wide() {
-    wide_.store(true, std::memory_order_relaxed);
-    out_.wide = std::make_unique<WideArticles>();
-    if (!out_.wide->entries.open(kScratchIndexFile, "wb")) not_created_ = true;
-    std::vector<RecordRun> runs = std::move(out_.runs);
-    out_.runs.clear();
-    out_.count = 0;
-    uint64_t seq = 0;
-    size_t next_long = 0;
-    for (const RecordRun& run : runs) {
-      for (const ArticleBytes& record : run) {
-        int64_t lines = get_u16(&record[ArticleRecord::kLinesAt]);
-        if (next_long < long_counts_.size() && long_counts_[next_long].first == seq) lines = long_counts_[next_long++].second;
-        add(get_u32(&record[ArticleRecord::kOffsetAt]), lines, group_of(&record[ArticleRecord::kGroupAt]));
-        ++seq;
-      }
-    }
-    long_counts_.clear();
-  }
-
-  void take_wide(const RangeScan& scan) {
-    uint64_t at = 0;
-    size_t next_long = 0;
-    for (const RecordRun& run : scan.runs) {
-      for (const ArticleBytes& record : run) {
-        int64_t lines = get_u16(&record[ArticleRecord::kLinesAt]);
-        if (next_long < scan.long_counts.size() && scan.long_counts[next_long].first == at) {
-          lines = scan.long_counts[next_long++].second;
-        }
-        add(get_u32(&record[ArticleRecord::kOffsetAt]), lines, group_of(&record[ArticleRecord::kGroupAt]));
-        ++at;
-      }
-    }
-    // The stretch's groups in the order of their first article there: those new
-    // to the log are numbered in the order of their first article in the log.
-    std::vector<uint32_t> number(scan.groups.size());
-    for (uint32_t g = 0; g < scan.groups.size(); ++g) number[g] = group_of(scan.groups.field(g).data());
-    for (size_t i = 0; i < scan.entries.size(); ++i) {
-      add(scan.entries[i].offset, scan.entries[i].lines, number[scan.group_of[i]]);
-    }
-  }
-
-  uint32_t group_of(const unsigned char* field) {
-    WideArticles& wide = *out_.wide;
-    uint32_t g = wide.groups.find_or_add(field);
-    if (g == wide.counts.size()) wide.counts.push_back(0);
-    return g;
-  }
-
-  void add(int64_t offset, int64_t lines, uint32_t group) {
-    WideArticles& wide = *out_.wide;
-    ++wide.counts[group];
-    wide.group_of.push_back(group);
-    ++out_.count;
-    WideEntryBytes bytes = encode(WideEntry{offset, lines});
-    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
-    if (pending_.size() >= kPendingBytes) flush();
-  }
-
-  void flush() {
-    WideArticles& wide = *out_.wide;
-    if (!not_created_ && !wide.failed && !wide.entries.write(pending_.data(), pending_.size())) wide.failed = true;
-    pending_.clear();
-  }
-
-  // Everything written out, so that a full disk is known before the result is.
-  void flush_all() {
-    flush();
-    WideArticles& wide = *out_.wide;
-    if (!not_created_ && !wide.failed && !wide.entries.flush()) wide.failed = true;
-  }
-
-  static constexpr size_t kPendingBytes = size_t{256} << 10;
-
-  ScannedArticles out_;
-  int64_t place_ = 0;
-  std::atomic<bool> wide_{false};  // read by the scans
-  bool not_created_ = false;
-  // The standard records' counts over what a record holds, by seq.
-  std::vector<std::pair<uint64_t, int64_t>> long_counts_;
-  std::vector<unsigned char> pending_;
 };
 
 class ChunkCoordinator {
@@ -522,7 +381,7 @@ class ChunkCoordinator {
   std::atomic<bool> stop_{false};   // the chunks' scans stop
   std::atomic<bool> abort_{false};  // so do the join's
   RecordBudget budget_{kRecordsMade};
-  Join join_;
+  ScanJoin join_;
 
   // Guards the chunks' states, the join's progress and the threads' count.
   std::mutex mutex_;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "index/scanned_articles.h"
+#include "index/scan_join.h"
 
 class LogSource;
 
@@ -21,15 +21,6 @@ struct ScanPlan {
   // 0: one for each core zeb may run on. 1: one scan of the whole log from its
   // start, on this thread alone, the scan every other is held to.
   unsigned threads = 0;
-};
-
-// What the scan of all the chunks gives.
-struct ScanResult {
-  ScannedArticles articles;  // seq set
-  // The wide layout's scratch file could not be made, or did not take the
-  // entries whole (a full disk): the scan was stopped there.
-  bool scratch_not_created = false;
-  bool scratch_not_written = false;
 };
 
 // Each thread opens `source` for itself. Where the log is still to be copied,

@@ -1,5 +1,5 @@
-// The console's ground floor on a POSIX terminal: output written at once and
-// converted for the locale, the raw-mode twins, the window's size and the
+// The console's ground floor on a POSIX terminal: output converted for the
+// locale and held while a screen is up, the raw-mode twins, the window's size and the
 // terminal the keys come from. The redraw stack (redraw.cc), the signals and the
 // program's life on the terminal (console_signals.cc) and the key input
 // (key_input.cc) stand on it.
@@ -27,6 +27,8 @@ namespace {
 termios console_saved{};  // the terminal as console_init found it
 // Null: bytes pass unchanged.
 std::unique_ptr<Charset> console_charset;
+// Converted already; kept from one screen to the next, so that its room is too.
+std::string console_held;
 
 }  // namespace
 
@@ -42,6 +44,7 @@ void console_open(int in_fd, int out_fd) {
   console_out = out_fd;
   console_in_is_terminal = in_fd >= 0 && ::isatty(in_fd) && ::tcgetattr(in_fd, &console_saved) == 0;
   console_raw_on = false;
+  console_held.clear();
 }
 
 // ---- Output and its conversion --------------------------------------------
@@ -51,14 +54,17 @@ void console_write_all(std::string_view bytes) { descriptor_write_all(console_ou
 
 void console_put(std::string_view bytes, bool trusted) {
   if (!console_charset && trusted) {
-    console_write_all(bytes);
-    return;
+    console_held.append(bytes);
+  } else {
+    static Charset passing;
+    (console_charset ? *console_charset : passing).convert(bytes, trusted, console_held);
   }
-  static Charset passing;
-  std::string shown;
-  shown.reserve(bytes.size() + bytes.size() / 2);
-  (console_charset ? *console_charset : passing).convert(bytes, trusted, shown);
-  console_write_all(shown);
+  if (!console_holding) console_flush();
+}
+
+void console_flush() {
+  console_write_all(console_held);
+  console_held.clear();
 }
 
 void console_write(std::string_view bytes) { console_put(bytes, true); }

@@ -1,10 +1,13 @@
 // The console: everything the user sees goes out through here and every key comes
-// in through here. Output is written at once, never held back. Text is Shift-JIS
-// inside the program; on a terminal whose locale has another character set it is
-// converted on the way out, each byte keeping its one column. Behind it, by
-// concern: console.cc (output, raw mode, the window's size), redraw.cc (the
-// RedrawScope stack and the notice of a window too small), console_signals.cc
-// (signals and the program's life on the terminal) and key_input.cc (keys).
+// in through here. While a screen is up (RedrawScope) its output is built whole
+// and goes out in one write before the program waits for a key, hands the
+// terminal to another program, stops or ends; before the first screen each line
+// goes out as it is written, since work follows it. Text is Shift-JIS inside the
+// program; on a terminal whose locale has another character set it is converted
+// on the way out, each byte keeping its one column. Behind it, by concern:
+// console.cc (output, raw mode, the window's size), redraw.cc (the RedrawScope
+// stack and the notice of a window too small), console_signals.cc (signals and
+// the program's life on the terminal) and key_input.cc (keys).
 #pragma once
 
 #include <functional>
@@ -60,8 +63,9 @@ int console_input();
 // the stop or just after it, are kept as keys, Enter as Enter. Calling it again
 // changes nothing.
 void console_start();
-// Puts the terminal back exactly as it was at console_init; safe to call any
-// number of times, before console_start too. Also run at exit.
+// Writes what a screen held, then puts the terminal back exactly as it was at
+// console_init; safe to call any number of times, before console_start too. Also
+// run at exit.
 void console_restore();
 // Around a program that takes over the terminal (the editor): the terminal as it
 // was before the program started, with Ctrl-Z left to that program; then raw

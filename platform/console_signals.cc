@@ -107,7 +107,9 @@ void console_signals_take_back() {
 // another byte, and what has been typed is taken out first: it was typed to this
 // program, and the shell would read it.
 void console_signals_suspend() {
-  if (redraw_has_screen()) console_write_all(kClearScreen);
+  // Out with what the screen held: the page the last key drew, then the clear.
+  if (redraw_has_screen()) console_put(kClearScreen, true);
+  console_flush();
   if (console_in_is_terminal) {
     while (::tcdrain(console_in) < 0 && errno == EINTR) {
     }
@@ -189,11 +191,14 @@ void console_start() {
 }
 
 void console_restore() {
+  // Held output goes out in the modes it was drawn for, and never after them.
+  console_flush();
   console_raw_leave();
   console_signals_started = false;
 }
 
 void console_pause() {
+  console_flush();
   console_raw_leave();
   // Until the console resumes, SIGTSTP at its default stops this process at
   // once, the terminal already in the shell's modes; the handler's flag would
@@ -224,6 +229,7 @@ void console_check_signals() {
 bool console_ending() { return console_signals_ending(); }
 
 void console_wait_readable(int fd) {
+  console_flush();
   for (;;) {
     console_check_signals();
     pollfd ready{};

@@ -22,6 +22,11 @@ inline bool console_in_is_terminal = false;
 inline bool console_raw_on = false;
 // Another program has the terminal: nothing is drawn again meanwhile.
 inline bool console_paused = false;
+// A screen is up: what is written is held, and goes out in one write at the next
+// key wait, pause, stop or end (console_flush), so that a slow line never shows
+// a screen in pieces. Before the first screen every line goes out at once, as
+// work follows it.
+inline bool console_holding = false;
 // Bytes for the key reader before any it reads: read ahead by it and given back,
 // read while the terminal was asked how wide it draws, or taken out of the
 // terminal around a stop, so that the shell cannot read them.
@@ -38,8 +43,10 @@ void console_open(int in_fd, int out_fd);
 // Every byte out, unconverted.
 void console_write_all(std::string_view bytes);
 // Converted for the locale; `trusted` bytes are the program's own, whose
-// control bytes pass.
+// control bytes pass. Held while console_holding, else written at once.
 void console_put(std::string_view bytes, bool trusted);
+// Everything held, out in one write.
+void console_flush();
 // The raw-mode twins: no echo, no line buffering; back to the modes kept.
 void console_raw_enter();
 void console_raw_leave();

@@ -135,12 +135,12 @@ TEST(Console, ANarrowWindowShowsTheNoticeAndOnlyTheEndingKeysAct) {
   drawn.clear();
   screen.draw();
   EXPECT_EQ(drawn, "");
-  EXPECT_EQ(shown_bytes(console.output(35)),
-            shown_bytes("\x1b[2J\x1b[Htiny \x82\xA0\x1b[2;1H\x82\xA2 noti\x1b[3;1Hce"));
 
   console.send("x\x1b[6~y\x1b[Hq");
   EXPECT_EQ(console_read_key(), 'q');  // ends the program from this screen: it acts
   EXPECT_EQ(drawn, "");
+  EXPECT_EQ(shown_bytes(console.output(35)),
+            shown_bytes("\x1b[2J\x1b[Htiny \x82\xA0\x1b[2;1H\x82\xA2 noti\x1b[3;1Hce"));
 
   set_columns(console, 8);
   raise(SIGWINCH);
@@ -187,7 +187,6 @@ TEST(Console, AWindowLowerThanAScreenNeedsShowsItsNoticeAndHoldsTheKeys) {
     RedrawScope dialog([] { drawn += 'd'; }, true, {}, {11, "low"});
     dialog.draw();
     EXPECT_EQ(drawn, "A");
-    EXPECT_EQ(shown_bytes(console.output(10)), shown_bytes("\x1b[2J\x1b[Hlow"));
 
     // "q" ends the program from the page, but the dialog is on top: it waits too.
     console.send("6q");
@@ -208,6 +207,7 @@ TEST(Console, AWindowLowerThanAScreenNeedsShowsItsNoticeAndHoldsTheKeys) {
     EXPECT_EQ(drawn, "AAd");
     EXPECT_EQ(console_read_key(), 'q');
     const std::string shown = console.output();
+    EXPECT_TRUE(shown.starts_with("\x1b[2J\x1b[Hlow")) << shown_bytes(shown);
     EXPECT_NE(shown.find("\x1b[Hnarrow"), std::string::npos) << shown_bytes(shown);
   }
   // The dialog gone, a low window holds the page.
@@ -255,6 +255,94 @@ TEST(Console, AsksTheTerminalHowWideItDrawsAmbiguousCharacters) {
     for (size_t i = 0; i < c.keys.size(); ++i) keys += static_cast<char>(console_read_key());
     EXPECT_EQ(shown_bytes(keys), shown_bytes(c.keys));  // the keys typed meanwhile are not lost
   }
+}
+
+// What a screen draws reaches the terminal in one write, whichever of the places
+// where the program waits or lets the terminal go comes first; nothing of it
+// before, however many pieces it was drawn in.
+TEST(Console, AScreenGoesOutInOneWriteWhereTheProgramWaitsOrLetsGo) {
+  struct Way {
+    const char* what;
+    void (*then)(const ConsoleForTest& console);
+  } ways[] = {
+      {"the key wait",
+       [](const ConsoleForTest& console) {
+         console.send("k");
+         EXPECT_EQ(console_read_key(), 'k');
+       }},
+      {"a wait on a stream",
+       [](const ConsoleForTest&) {
+         int stream[2];
+         ASSERT_EQ(pipe(stream), 0);
+         ASSERT_EQ(write(stream[1], "x", 1), 1);
+         console_wait_readable(stream[0]);
+         close(stream[0]);
+         close(stream[1]);
+       }},
+      {"another program takes the terminal",
+       [](const ConsoleForTest&) {
+         console_pause();
+         console_resume();
+       }},
+      {"the end", [](const ConsoleForTest&) { console_restore(); }},
+      {"a signal that ends the program, then the end",
+       [](const ConsoleForTest& console) {
+         raise(SIGTERM);
+         console.send("k");
+         EXPECT_THROW(console_read_key(), EndRequest);
+         console_restore();
+       }},
+  };
+  struct Locale {
+    const char* name;
+    std::string page;  // as the terminal gets it
+  } locales[] = {
+      {"C", "\x1b[2J\x1b[H\x1b[7mtitle\x1b[m\x1b[2;1Ha b ?\x82\xA0"},
+      {"C.UTF-8", "\x1b[2J\x1b[H\x1b[7mtitle\x1b[m\x1b[2;1Ha b ?\xE3\x81\x82"},
+  };
+  for (const Locale& locale : locales) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.what) + " under " + locale.name);
+      ConsoleForTest console(locale.name, ConsoleForTest::On::packets);
+      console_start();
+      RedrawScope screen([] {});
+      console_write(kClearScreen);
+      console_write("\x1b[7mtitle\x1b[m\x1b[2;1H");
+      console_write_text("a\tb \x01");
+      console_write_text("\x82\xA0");  // "あ"
+      EXPECT_EQ(console.writes().size(), 0u) << "written before the program waited";
+      way.then(console);
+      const std::vector<std::string> writes = console.writes();
+      ASSERT_EQ(writes.size(), 1u);
+      EXPECT_EQ(shown_bytes(writes[0]), shown_bytes(locale.page));
+      console_restore();
+      EXPECT_EQ(console.writes().size(), 0u) << "written twice";
+    }
+  }
+}
+
+// Before the first screen the program's lines tell of work that follows them:
+// each goes out at once. What the last screen held goes out with the first line
+// after it.
+TEST(Console, WithNoScreenUpEachLineGoesOutAtOnce) {
+  ConsoleForTest console("C", ConsoleForTest::On::packets);
+  console_start();
+  console_write("banner\n");
+  console_write("scanning\n");
+  EXPECT_EQ(console.writes(), (std::vector<std::string>{"banner\n", "scanning\n"}));
+  {
+    RedrawScope menu([] {});
+    console_write("menu");
+    {
+      RedrawScope dialog([] {}, true);
+      console_write("dialog");
+    }
+    console_write("menu again");
+    EXPECT_EQ(console.writes().size(), 0u);
+  }
+  console_write(kClearScreen);
+  console_write("farewell");
+  EXPECT_EQ(console.writes(), (std::vector<std::string>{"menudialogmenu again\x1b[2J\x1b[H", "farewell"}));
 }
 
 // Bytes typed on the far side of the console's pty, each after its pause.

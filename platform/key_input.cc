@@ -54,6 +54,7 @@ Key key_input_wait_byte() {
   for (;;) {
     console_signals_act();
     redraw_follow_size();
+    console_flush();
     // Once the screen is back, the keys held back come first, each as the key it was.
     Key held = redraw_take_held();
     if (held >= 0) return held;
@@ -141,6 +142,7 @@ bool console_probe_ambiguous_wide() {
   std::string probe = "\x1b" "7";
   probe += row > 0 ? "\x1b[" + std::to_string(row) + ";1H" : "\r";
   probe += "\xE2\x80\xBB\x1b[6n";
+  console_flush();
   console_write_all(probe);
   const PositionWanted answer{row, 2, 3};
   std::string input;

@@ -156,6 +156,7 @@ void console_need_columns(int columns, std::string_view notice) {
 RedrawScope::RedrawScope(std::function<void()> draw, bool overlay, std::string_view ending_keys, RowsNeeded rows) {
   redraw_layers().push_back(
       {this, std::move(draw), overlay, std::string(ending_keys), rows.rows, std::string(rows.notice)});
+  console_holding = true;
 }
 
 void RedrawScope::draw() const {
@@ -177,7 +178,9 @@ RedrawScope::~RedrawScope() {
   for (size_t i = layers.size(); i > 0; --i) {
     if (layers[i - 1].owner == this) {
       layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(i - 1));
-      return;
+      break;
     }
   }
+  // What the last screen held goes out with whatever is written next, or at the end.
+  console_holding = !layers.empty();
 }

@@ -135,21 +135,14 @@ TEST_F(QuoteWriter, AnArticleOfMoreThan32767LinesIsQuotedWhole) {
     big.body.push_back(i == 35000 ? s(80) : "line " + std::to_string(i));
     quoted += "> " + big.body.back() + "\n";
   }
-  const std::string tiny = "=== <1> g\n---\n";
-  std::string many_tiny;
-  for (int i = 0; i < 65536; ++i) many_tiny += tiny;
   for (bool last : {false, true}) {
     SCOPED_TRACE(last ? "the log ends after it" : "an article after it");
-    const std::string text = log_text({big}) + (last ? "" : tiny);
+    const std::string text = log_text({big}) + (last ? "" : "=== <2> g\n---\n");
     ArticleRecord standard = scan(text)[0];
     ASSERT_TRUE(standard.lines_at_most);
     EXPECT_EQ(quote(standard), crlf(quoted));
-    write_bytes("wide.log", many_tiny + text);
-    ScannedArticles scanned = scan_log(LogSource("wide.log"));
-    ASSERT_TRUE(scanned.wide);
-    File log;
-    ASSERT_TRUE(log.open("wide.log", "r"));
-    ArticleRecord wide = read_wide_article(log, wide_entries(scanned)[65536], 65536);
+    ArticleRecord wide = wide_article("wide.log", text);
+    ASSERT_EQ(wide.lines, 40004);
     EXPECT_FALSE(wide.lines_at_most);
     EXPECT_EQ(quote(wide, "wide.log"), crlf(quoted));
   }

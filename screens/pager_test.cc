@@ -241,23 +241,14 @@ TEST(Pager, AnArticleOfMoreThan32767LinesIsShownToItsLastLine) {
   TestArticle big;
   // The separator, two header lines, "---" and these make 1,820 full pages.
   for (int i = 0; i < 40036; ++i) big.body.push_back("line " + std::to_string(i));
-  const std::string tiny = "=== <1> g\n---\n";
-  std::string many_tiny;
-  for (int i = 0; i < 65536; ++i) many_tiny += tiny;
   for (bool last : {false, true}) {
     SCOPED_TRACE(last ? "the log ends after it" : "an article after it");
-    const std::string text = log_text({big}) + (last ? "" : tiny);
+    const std::string text = log_text({big}) + (last ? "" : "=== <2> g\n---\n");
     write_bytes("standard.log", text);
     ArticleRecord standard = index_of("standard.log")[0];
     ASSERT_EQ(standard.lines, 32767);
     ASSERT_TRUE(standard.lines_at_most);
-    // The same article after enough others that the log takes the wide layout.
-    write_bytes("wide.log", many_tiny + text);
-    ScannedArticles scanned = scan_log(LogSource("wide.log"));
-    ASSERT_TRUE(scanned.wide);
-    File wide_log;
-    ASSERT_TRUE(wide_log.open("wide.log", "r"));
-    ArticleRecord wide = read_wide_article(wide_log, wide_entries(scanned)[65536], 65536);
+    ArticleRecord wide = wide_article("wide.log", text);
     ASSERT_EQ(wide.lines, 40040);
     for (const auto& [path, article] : {std::pair{"standard.log", standard}, std::pair{"wide.log", wide}}) {
       SCOPED_TRACE(path);

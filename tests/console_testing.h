@@ -1,5 +1,5 @@
-// ConsoleForTest puts the console on a fresh pseudo-terminal (or on pipes) for one
-// test, in the locale asked for, and leaves the test process as it found it: the
+// ConsoleForTest puts the console on a fresh pseudo-terminal (or on pipes, or its
+// output on a packet socket) for one test, in the locale asked for, and leaves the test process as it found it: the
 // console back on standard output with no input, the signal dispositions, the
 // locale and LC_ALL as before. For the tests only; nothing of the program
 // includes it.
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -22,13 +23,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "tests/shown_bytes.h"
 
 class ConsoleForTest {
  public:
-  enum class On { pty, pipes };
+  // `packets`: the keys and the window's size on a pty, the output on a socket
+  // that keeps each write one packet, so that a test sees how the console cut
+  // what it wrote (writes()).
+  enum class On { pty, pipes, packets };
 
   explicit ConsoleForTest(const char* locale = "C", On on = On::pty) {
     for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], nullptr, &dispositions_[i]);
@@ -39,6 +44,13 @@ class ConsoleForTest {
       EXPECT_EQ(openpty(&input_, &slave_, nullptr, nullptr, nullptr), 0);
       output_ = input_;
       console_in_ = console_out_ = slave_;
+    } else if (on == On::packets) {
+      EXPECT_EQ(openpty(&input_, &slave_, nullptr, nullptr, nullptr), 0);
+      console_in_ = slave_;
+      int packets[2];
+      EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, packets), 0);
+      output_ = packets[0];
+      console_out_ = packets[1];
     } else {
       int in[2], out[2];
       EXPECT_EQ(pipe(in), 0);
@@ -101,6 +113,18 @@ class ConsoleForTest {
       poll(&ready, 1, 50);
     }
     return seen;
+  }
+
+  // On packets: every write the console has made so far and not yet taken, one
+  // string each, in order.
+  std::vector<std::string> writes() const {
+    std::vector<std::string> made;
+    std::string packet(1 << 20, '\0');
+    ssize_t n;
+    while ((n = recv(output_, packet.data(), packet.size(), MSG_DONTWAIT)) >= 0) {
+      made.push_back(packet.substr(0, static_cast<size_t>(n)));
+    }
+    return made;
   }
 
   termios modes() const {

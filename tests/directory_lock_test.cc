@@ -84,7 +84,6 @@ TEST_F(DirectoryLockAndEditor, NeitherTheEditorNorWhatItStartsHoldsTheLock) {
   const char* const editor = R"(#!/bin/sh
 setsid sh -c 'echo $$ > server.pid; exec sleep 60' </dev/null >/dev/null 2>&1 &
 until [ -s server.pid ]; do sleep 0.01; done
-echo server started
 )";
   // The server goes with the test, however the test ends.
   struct Server {
@@ -99,9 +98,9 @@ echo server started
   } server{dir / "server.pid"};
   ASSERT_NO_FATAL_FAILURE(start(reply_fixture::config(), "", editor));
   t->send("p");
-  ASSERT_TRUE(t->wait_for_text("server started")) << t->screen();
-  ASSERT_TRUE(t->wait_for([&] { return rows() == page; })) << t->screen();
-  ASSERT_GT(server.pid(), 0);
+  // The editor's last words are soon drawn over by the page: its server's pid
+  // file is what stays.
+  ASSERT_TRUE(t->wait_for([&] { return server.pid() > 0 && rows() == page; })) << t->screen();
   ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   ASSERT_EQ(::kill(server.pid(), 0), 0) << "the editor's server is gone already";
 

@@ -329,6 +329,9 @@ TEST_F(ReplyFaults, NoTerminalToReadKeysFrom) {
   ASSERT_GE(run.output.size(), message.size());
   EXPECT_EQ(run.output.substr(run.output.size() - message.size()), message) << shown_bytes(run.output);
   EXPECT_EQ(run.output.find("\x1b[7m"), std::string::npos) << "a screen was drawn";
+  // What is no terminal gets the program's lines alone, no screen cleared before the message.
+  EXPECT_EQ(shown_bytes(run.output), shown_bytes("PELICOM Netnews LOG-Viewer 'ZEB' Version0.01\n" +
+                                                 sjis("ログファイルを解析中です....\n") + message));
   EXPECT_EQ(index_files_in(dir), "");
 }
 

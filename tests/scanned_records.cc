@@ -1,6 +1,7 @@
 #include "tests/scanned_records.h"
 
 #include "logs/log_source.h"
+#include "platform/file.h"
 #include "tests/file_bytes.h"
 
 std::vector<ArticleRecord> decode_records(const ScannedArticles& articles) {
@@ -37,4 +38,15 @@ std::vector<WideEntry> wide_entries(const ScannedArticles& articles) {
 
 std::vector<ArticleRecord> scanned_records(const std::string& log_path, const ScanPlan& plan) {
   return decode_records(scan_log(LogSource(log_path, LogCode::sjis), plan));
+}
+
+ArticleRecord wide_article(const std::string& log_path, const std::string& text) {
+  constexpr uint64_t kBefore = 65536;
+  std::string log;
+  for (uint64_t i = 0; i < kBefore; ++i) log += "=== <1> g\n---\n";
+  write_bytes(log_path, log + text);
+  ScannedArticles scanned = scan_log(LogSource(log_path, LogCode::sjis));
+  File file;
+  if (!scanned.wide || !file.open(log_path, "r")) return {};
+  return read_wide_article(file, wide_entries(scanned)[kBefore], kBefore);
 }

@@ -18,3 +18,8 @@ std::string record_bytes(const ScannedArticles& articles);
 std::vector<WideEntry> wide_entries(const ScannedArticles& articles);
 
 std::vector<ArticleRecord> scanned_records(const std::string& log_path, const ScanPlan& plan = {});
+
+// The article that `text` opens, as the wide layout reads it back: `text` is
+// written into `log_path` after 65,536 articles of two lines, which take the log
+// into the wide layout.
+ArticleRecord wide_article(const std::string& log_path, const std::string& text);

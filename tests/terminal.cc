@@ -270,13 +270,10 @@ void Terminal::drain() {
   }
 }
 
-// For a terminal set for East Asian widths, the ambiguous characters go to libvterm
-// as their stand-ins; a character whose bytes come in two reads waits for the rest.
+// A character whose bytes come in two reads waits for the rest: libvterm (0.1.4)
+// draws one given to it in two parts as something else. For a terminal set for
+// East Asian widths, the ambiguous characters go to libvterm as their stand-ins.
 void Terminal::feed(const char* bytes, size_t n) {
-  if (!ambiguous_wide_) {
-    vterm_input_write(vt_, bytes, n);
-    return;
-  }
   std::string in = utf8_pending_ + std::string(bytes, n);
   utf8_pending_.clear();
   std::string out;
@@ -284,8 +281,13 @@ void Terminal::feed(const char* bytes, size_t n) {
     const auto lead = static_cast<unsigned char>(in[at]);
     const size_t length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
     if (at + length > in.size()) {
-      utf8_pending_ = in.substr(at);
-      break;
+      const auto continues = [](char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; };
+      if (std::all_of(in.begin() + static_cast<std::ptrdiff_t>(at) + 1, in.end(), continues)) {
+        utf8_pending_ = in.substr(at);
+        break;
+      }
+      out += in[at++];  // no character's beginning: a byte of its own
+      continue;
     }
     uint32_t c = lead & (0x7Fu >> length);
     bool whole = true;
@@ -294,7 +296,7 @@ void Terminal::feed(const char* bytes, size_t n) {
       whole = whole && (next & 0xC0) == 0x80;
       c = c << 6 | (next & 0x3Fu);
     }
-    if (length > 1 && whole && is_ambiguous(c)) {
+    if (ambiguous_wide_ && length > 1 && whole && is_ambiguous(c)) {
       append_utf8(out, kWideStandIn + c);
     } else {
       out.append(in, at, length);

@@ -61,6 +61,15 @@ TEST(TerminalScreen, JapaneseTakesTwoColumnsACharacter) {
   EXPECT_EQ(at(t.cursor()), std::make_pair(1, 10));
 }
 
+// A program's one write may reach the harness in two reads, cut inside a
+// character; after other text in the same read, too.
+TEST(TerminalScreen, ACharacterInTwoReadsIsThatCharacter) {
+  Terminal t;
+  t.start(R"(printf 'ab\346\234'; sleep 0.05; printf '\250x')", {"LC_ALL=C.UTF-8"});  // "ab木x"
+  ASSERT_TRUE(t.wait_exit());
+  EXPECT_EQ(t.row(1), "ab木x");
+}
+
 TEST(TerminalScreen, SetForEastAsianWidthsAmbiguousCharactersTakeTwoColumns) {
   struct Case {
     bool wide;
