@@ -1,6 +1,6 @@
 # make run   builds zeb and opens the bundled sample log
 # make test  builds everything and runs every test
-# make bench builds zeb for speed and runs the benchmark
+# make bench builds zeb for speed and runs the benchmark (BIG=1: on 12 GiB more)
 # make fuzz  runs every fuzz target for longer (FUZZ_SECONDS each)
 BUILD ?= build
 # The builds' own sub-makes say nothing of the directories they enter, so that
@@ -36,16 +36,19 @@ test:
 # Its own Release build, so that the figures are never of a debug build; the logs
 # stay in $(BENCH_BUILD)/bench-data for the next run. The packing tools pack the
 # main log and are timed beside zeb; BENCH_REFERENCE names another build of zeb
-# to run beside this one.
+# to run beside this one. BIG=1 measures two logs beyond the standard layout too,
+# of 4 and 8 GiB: they take 12 GiB more of the disk, and as much of the memory
+# to be timed from the page cache.
 BENCH_BUILD ?= build-release
 BENCH_PACKAGES = $(BUILD_PACKAGES) bzip2 xz-utils zstd
 BENCH_REFERENCE ?=
+BIG ?=
 
 bench:
 	@tools/install-deps $(BENCH_PACKAGES)
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target zeb_bench
-	$(BENCH_BUILD)/bench/zeb_bench $(if $(BENCH_REFERENCE),--reference $(BENCH_REFERENCE)) $(BENCH_BUILD)/bench-data
+	$(BENCH_BUILD)/bench/zeb_bench $(if $(filter 1,$(BIG)),--big) $(if $(BENCH_REFERENCE),--reference $(BENCH_REFERENCE)) $(BENCH_BUILD)/bench-data
 
 # Every fuzz target for FUZZ_SECONDS each, on its corpus, in the sanitizer build.
 FUZZ_SECONDS ?= 300

@@ -1,6 +1,7 @@
 #include "bench/bench_logs.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,14 +57,17 @@ fs::path made_once(const fs::path& log, const std::function<void(const fs::path&
 
 fs::path make_log(const fs::path& dir, const LogShape& shape) {
   // The name holds what made the log, so that small and full logs lie side by side.
-  char name[96];
-  std::snprintf(name, sizeof name, "a%llu-g%llu-b%llu%s.log", static_cast<unsigned long long>(shape.articles),
-                static_cast<unsigned long long>(shape.groups), static_cast<unsigned long long>(shape.bytes),
-                shape.long_lines ? "-long" : "");
-  return made_once(dir / name, [&](const fs::path& temporary) {
+  std::string name = "a" + std::to_string(shape.articles) + "-g" + std::to_string(shape.groups) + "-b" +
+                     std::to_string(shape.bytes) + (shape.long_lines ? "-long" : "");
+  if (shape.big_group != 0) name += "-big" + std::to_string(shape.big_group);
+  return made_once(dir / (name + ".log"), [&](const fs::path& temporary) {
     std::vector<std::string> command = {kMakeLog, "--articles", std::to_string(shape.articles), "--groups",
                                         std::to_string(shape.groups), "--bytes", std::to_string(shape.bytes)};
     if (shape.long_lines) command.push_back("--long-lines");
+    if (shape.big_group != 0) {
+      command.push_back("--big-group");
+      command.push_back(std::to_string(shape.big_group));
+    }
     command.push_back(temporary.string());
     run_to_make(command, "/dev/null", "/dev/null", temporary);
   });
@@ -93,4 +97,26 @@ void warm(const fs::path& file) {
   while (::read(fd, buffer.data(), buffer.size()) > 0) {
   }
   ::close(fd);
+}
+
+double cached_share(const fs::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY);
+  if (fd < 0) die("cannot read %s: %s", file.c_str(), std::strerror(errno));
+  size_t size = fs::file_size(file);
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t pages = (size + page - 1) / page;
+  double share = 1;
+  if (pages != 0) {
+    // Mapped only to ask which pages are in memory: nothing is read through it.
+    void* map = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) die("cannot map %s: %s", file.c_str(), std::strerror(errno));
+    std::vector<unsigned char> in_memory(pages);
+    if (mincore(map, size, in_memory.data()) != 0) die("mincore on %s: %s", file.c_str(), std::strerror(errno));
+    size_t cached = 0;
+    for (unsigned char page_state : in_memory) cached += page_state & 1;
+    share = static_cast<double>(cached) / static_cast<double>(pages);
+    munmap(map, size);
+  }
+  ::close(fd);
+  return share;
 }

@@ -16,6 +16,7 @@ struct LogShape {
   uint64_t groups;
   uint64_t bytes;
   bool long_lines = false;  // make_log --long-lines
+  uint64_t big_group = 0;   // make_log --big-group, 0 for none
 };
 
 // The main log that both benchmarks measure is about as big as zeb takes:
@@ -47,3 +48,7 @@ std::string read_file(const std::filesystem::path& file);
 // Reads a file once, so that every run finds it in the page cache and the first
 // run is not the only one that reads the disk.
 void warm(const std::filesystem::path& file);
+
+// The share of a file's pages in the page cache, 0 to 1: whether a log that
+// takes much of the memory stayed there while it was measured.
+double cached_share(const std::filesystem::path& file);

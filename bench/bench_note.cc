@@ -7,10 +7,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
-pid_t live_child = -1;
+std::vector<pid_t> live_children;
 
 void vnote(const char* format, va_list args) {
   std::fprintf(stderr, "%s: ", program_invocation_short_name);
@@ -28,9 +29,9 @@ void note(const char* format, ...) {
 }
 
 void die(const char* format, ...) {
-  if (live_child > 0) {
-    kill(live_child, SIGKILL);
-    waitpid(live_child, nullptr, 0);
+  for (pid_t child : live_children) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
   }
   va_list args;
   va_start(args, format);
@@ -39,4 +40,6 @@ void die(const char* format, ...) {
   std::exit(1);
 }
 
-void set_live_child(pid_t pid) { live_child = pid; }
+void add_live_child(pid_t pid) { live_children.push_back(pid); }
+
+void drop_live_child(pid_t pid) { std::erase(live_children, pid); }

@@ -5,14 +5,17 @@
 // makes two draws, since C++ leaves the order of the operands of + (and of a
 // call's arguments) to the compiler.
 //
-//   make_log --articles N --groups G [--bytes B] [--seed S] [--lf] [--long-lines] OUT
+//   make_log --articles N --groups G [--bytes B] [--seed S] [--lf] [--long-lines]
+//            [--big-group K] OUT
 //
 // N counts the articles a reader records: separator lines whose header block ends
 // at a "---" line without a cancel marker. Cancelled articles and the non-article
 // "=== <" lines come on top of N. B (with an optional k, M or G suffix) sets the
 // mean body length so that the file comes out at about B bytes. --long-lines
 // writes Japanese as it is often written, in long unwrapped lines: a tenth of all
-// lines 81 to 160 bytes long, and half the bytes double-byte.
+// lines 81 to 200 bytes long, and half the bytes double-byte. --big-group gives K
+// of the N articles to the group of the first one, the first group of a reader's
+// menu, and shares the rest among the others.
 
 #include <iconv.h>
 
@@ -40,7 +43,7 @@ constexpr int kNonArticleRate = 20;    // an "=== <" line that opens no article
 // In an article.
 constexpr int kJapaneseRate = 650;     // the body is Japanese rather than English
 constexpr int kLongLinesJapaneseRate = 730;  // with --long-lines
-constexpr int kLongLineRate = 130;     // with --long-lines: a body line 81 to 160 bytes
+constexpr int kLongLineRate = 130;     // with --long-lines: a long line, as below
 constexpr int kReplyRate = 350;        // "Re:", References and a quoted opening
 constexpr int kCrosspostRate = 80;
 constexpr int kLongHeaderRate = 50;    // a Path line over 80 bytes
@@ -50,6 +53,9 @@ constexpr int kFakeRuleRate = 15;      // a body line beginning "=== "
 constexpr int kSignatureRate = 700;
 // Body without --bytes, in bytes.
 constexpr int kDefaultBodyBytes = 900;
+// The lengths of the long lines of --long-lines, in bytes: unwrapped Japanese
+// prose as users write it, past the 80 columns of a screen line.
+constexpr int kLongLineShortest = 81, kLongLineLongest = 200;
 
 [[noreturn]] void die(const char* message, const char* detail = "") {
   std::fprintf(stderr, "make_log: %s%s\n", message, detail);
@@ -194,25 +200,43 @@ uint32_t pick_weighted(const std::vector<uint64_t>& cumulative, Random& random) 
   return static_cast<uint32_t>(low);
 }
 
+// Running sums of the weights, as pick_weighted takes them.
+std::vector<uint64_t> cumulative_weights(const std::vector<uint64_t>& weights) {
+  std::vector<uint64_t> cumulative(weights.size());
+  uint64_t total = 0;
+  for (size_t g = 0; g < weights.size(); ++g) cumulative[g] = total += weights[g];
+  return cumulative;
+}
+
 // Which group each article goes to: every group at least once, the rest by
 // weights falling as 1/rank over the groups in a shuffled order, so a few groups
 // are big and many small, and all of them are interleaved through the log.
-std::vector<uint32_t> deal_articles(size_t articles, size_t groups, Random& random,
+// With `big` (0 for none), the first group gets exactly that many, the log's
+// first article among them, and the others share the rest so; the cancelled
+// articles and the crossposts, drawn from `cumulative` later, fall on it as
+// often as its articles do.
+std::vector<uint32_t> deal_articles(size_t articles, size_t groups, size_t big, Random& random,
                                     std::vector<uint64_t>& cumulative) {
   std::vector<uint32_t> rank(groups);
   for (size_t i = 0; i < groups; ++i) rank[i] = static_cast<uint32_t>(i);
   for (size_t i = groups; i > 1; --i) std::swap(rank[i - 1], rank[random.below(i)]);
-  cumulative.assign(groups, 0);
-  uint64_t total = 0;
-  for (size_t g = 0; g < groups; ++g) {
-    total += 1'000'000'000ull / (rank[g] + 1);
-    cumulative[g] = total;
-  }
+  std::vector<uint64_t> weights(groups);
+  for (size_t g = 0; g < groups; ++g) weights[g] = 1'000'000'000ull / (rank[g] + 1);
+  uint64_t others = cumulative_weights(weights).back() - weights[0];
+  if (big != 0) weights[0] = 0;
+  cumulative = cumulative_weights(weights);
+
   std::vector<uint32_t> deal(articles);
-  for (size_t i = 0; i < articles; ++i)
-    deal[i] = i < groups ? static_cast<uint32_t>(i) : 0;
-  for (size_t i = groups; i < articles; ++i) deal[i] = pick_weighted(cumulative, random);
+  size_t dealt = 0;
+  for (; dealt < big; ++dealt) deal[dealt] = 0;
+  for (size_t g = big != 0 ? 1 : 0; g < groups; ++g) deal[dealt++] = static_cast<uint32_t>(g);
+  for (; dealt < articles; ++dealt) deal[dealt] = pick_weighted(cumulative, random);
   for (size_t i = articles; i > 1; --i) std::swap(deal[i - 1], deal[random.below(i)]);
+  if (big == 0) return deal;
+
+  std::swap(deal[0], *std::find(deal.begin(), deal.end(), 0u));
+  weights[0] = groups == 1 ? 1 : others * big / (articles - big);
+  cumulative = cumulative_weights(weights);
   return deal;
 }
 
@@ -330,6 +354,7 @@ struct Options {
   uint64_t seed = 1;
   bool lf = false;
   bool long_lines = false;
+  uint64_t big_group = 0;  // 0: the first group is dealt like the others
   const char* out = nullptr;
 };
 
@@ -350,7 +375,7 @@ class LogWriter {
     std::vector<std::string> names = make_group_names(o_.groups, random_);
     for (std::string& name : names)
       groups_.push_back({std::move(name), random_.between(1, 20000)});
-    std::vector<uint32_t> deal = deal_articles(o_.articles, o_.groups, random_, weights_);
+    std::vector<uint32_t> deal = deal_articles(o_.articles, o_.groups, o_.big_group, random_, weights_);
 
     write_preamble();
     for (uint64_t i = 0; i < o_.articles; ++i) {
@@ -498,7 +523,7 @@ class LogWriter {
       text.clear();
       int r = static_cast<int>(random_.below(1000));
       if (o_.long_lines && r >= 1000 - kLongLineRate) {
-        prose_.fill(text, random_.between(81, 160), true, true);
+        prose_.fill(text, random_.between(kLongLineShortest, kLongLineLongest), true, true);
       } else if (r < 100) {
         // an empty line
       } else if (r < 230) {
@@ -659,11 +684,14 @@ class LogWriter {
 // ---- Command line ------------------------------------------------------------
 
 [[noreturn]] void usage() {
-  die("usage: make_log --articles N --groups G [--bytes B] [--seed S] [--lf] [--long-lines] OUT\n"
+  die("usage: make_log --articles N --groups G [--bytes B] [--seed S] [--lf] [--long-lines]\n"
+      "                [--big-group K] OUT\n"
       "  N articles a reader records (cancelled and non-article lines are extra),\n"
       "  over G newsgroups (1 <= G <= N); B bytes in all, about (k, M, G allowed);\n"
-      "  CR LF line ends unless --lf; a tenth of the lines 81 to 160 bytes and half\n"
-      "  the bytes double-byte with --long-lines; OUT \"-\" is standard output");
+      "  CR LF line ends unless --lf; a tenth of the lines 81 to 200 bytes and half\n"
+      "  the bytes double-byte with --long-lines; K of the N articles in the group\n"
+      "  of the first (1 <= K <= N - G + 1) with --big-group; OUT \"-\" is standard\n"
+      "  output");
 }
 
 uint64_t number_argument(const char* text) {
@@ -692,10 +720,15 @@ Options parse_options(int argc, char** argv) {
     else if (arg == "--seed" && has_value) o.seed = number_argument(argv[++i]);
     else if (arg == "--lf") o.lf = true;
     else if (arg == "--long-lines") o.long_lines = true;
+    else if (arg == "--big-group" && has_value) {
+      o.big_group = number_argument(argv[++i]);
+      if (o.big_group == 0) usage();
+    }
     else if (!o.out && (arg == "-" || arg.substr(0, 1) != "-")) o.out = argv[i];
     else usage();
   }
   if (!o.out || o.articles == 0 || o.groups == 0 || o.groups > o.articles) usage();
+  if (o.big_group > o.articles - o.groups + 1) usage();
   return o;
 }
 

@@ -6,10 +6,13 @@
 // scales with the articles and the groups, and how long a page turn takes near
 // the start and near the end of a long list and of a long article.
 //
-//   zeb_bench [--small] [--runs R] [--reference ZEB] [DATA_DIR]
+//   zeb_bench [--small] [--big] [--runs R] [--reference ZEB] [DATA_DIR]
 //
 // --reference runs another build of zeb (today's, say) on the main log beside
 // this one, in both settings, so that the two compare under the same conditions.
+// --big measures two logs beyond the standard layout too, of 4 and 8 GiB, as
+// the main log is measured, with the bytes of their index files and End on a
+// list of a million articles; --small always measures small ones.
 //
 // Every figure is a whole process (or a key and the screen it brings) timed from
 // outside with the monotonic clock, R times after one uncounted run, and the
@@ -83,9 +86,11 @@ BenchLogs make_logs(const Bench& bench) {
   for (const Form& form : forms()) logs.forms.push_back(make_form(logs.main, form.suffix, form.make));
   for (Stretch stretch : kStretches)
     for (uint64_t k : kStretchScales) logs.stretches.push_back(make_stretch_log(data, stretch, plan.stretch_bytes * k));
+  for (const LogShape& shape : plan.big) logs.big.push_back(make_log(data, shape));
 
   for (const fs::path& log : {logs.main, logs.list, logs.long_article, logs.long_lines}) warm(log);
-  for (const std::vector<fs::path>* some : {&logs.forms, &logs.by_articles, &logs.by_groups, &logs.stretches})
+  for (const std::vector<fs::path>* some :
+       {&logs.forms, &logs.by_articles, &logs.by_groups, &logs.stretches, &logs.big})
     for (const fs::path& log : *some) warm(log);
   return logs;
 }
@@ -101,6 +106,17 @@ Run index_once(const Bench& bench, const fs::path& log, const Setting& setting) 
 
 Figure index_alone(const Bench& bench, const fs::path& log, const Setting& setting) {
   return take_turns(bench.runs, {[&] { return index_once(bench, log, setting); }}, summarise)[0];
+}
+
+// The bytes of the index files index_log leaves for `log`; not timed.
+uint64_t index_bytes(const Bench& bench, const fs::path& log) {
+  time_command({kIndexLog, log.string()}, bench.work, bench.out, bench.settings.all);
+  uint64_t bytes = 0;
+  for (const char* name : kIndexFiles) {
+    bytes += fs::file_size(bench.work / name);
+    fs::remove(bench.work / name);
+  }
+  return bytes;
 }
 
 Run grep_separators(const Bench& bench, const fs::path& log, const Setting& setting) {
@@ -163,6 +179,34 @@ void measure_main_log(const Bench& bench, const BenchLogs& logs, BenchFigures& f
   take_measures(measures, bench.runs);
 }
 
+// The big logs' commands in both settings, all taking turns; then End on the
+// list of the biggest log's big group, in a session in each setting at once.
+void measure_big_logs(const Bench& bench, const BenchLogs& logs, BenchFigures& figures) {
+  if (logs.big.empty()) return;
+  const std::array<const Setting*, 2> both = bench.settings.both();
+  note("measuring the logs beyond the standard layout, %d runs each", bench.runs);
+  for (const fs::path& log : logs.big) figures.big_index_bytes.push_back(index_bytes(bench, log));
+  Measures measures;
+  for (int s = 0; s < 2; ++s) {
+    const Setting* on = both[s];
+    BigLogFigures& into = figures.big_on[s];
+    into.index.resize(logs.big.size());
+    into.grep.resize(logs.big.size());
+    into.menu.resize(logs.big.size());
+    for (size_t b = 0; b < logs.big.size(); ++b) {
+      const fs::path& log = logs.big[b];
+      add_measure(measures, into.index[b], [&, on] { return index_once(bench, log, *on); });
+      add_measure(measures, into.grep[b], [&, on] { return grep_separators(bench, log, *on); });
+      add_measure(measures, into.menu[b], [&, on] { return first_screen(log, bench.work, *on, kZeb); });
+    }
+  }
+  take_measures(measures, bench.runs);
+  std::vector<KeyPresses> end = end_presses(logs.big.back(), bench.work, both, kZeb, bench.plan.big.back().big_group,
+                                            bench.runs);
+  for (int s = 0; s < 2; ++s) figures.big_on[s].end = end[s];
+  for (const fs::path& log : logs.big) figures.big_cached.push_back(cached_share(log));
+}
+
 void measure_scaling(const Bench& bench, const BenchLogs& logs, BenchFigures& figures) {
   note("measuring the scaling");
   const Settings& settings = bench.settings;
@@ -197,7 +241,7 @@ double load_average() {
 int main(int argc, char** argv) {
   Bench bench;
   bench.options = parse_options(argc, argv);
-  bench.plan = bench.options.small ? small_plan() : full_plan();
+  bench.plan = bench.options.small ? small_plan() : full_plan(bench.options.big);
   bench.runs = bench.options.runs ? bench.options.runs : bench.plan.runs;
   if (bench.options.small) patience_seconds = 30;
   bench.data = fs::absolute(bench.options.data_dir);
@@ -209,7 +253,9 @@ int main(int argc, char** argv) {
   BenchLogs logs = make_logs(bench);
   BenchFigures figures;
   figures.load_before = load_average();
+  figures.main_index_bytes = index_bytes(bench, logs.main);
   measure_main_log(bench, logs, figures);
+  measure_big_logs(bench, logs, figures);
   measure_scaling(bench, logs, figures);
   measure_page_turns(bench, logs, figures);
   figures.load_after = load_average();

@@ -32,10 +32,18 @@ struct BenchLogs {
   std::vector<std::filesystem::path> stretches;  // each stretch at each scale
   std::filesystem::path list;
   std::filesystem::path long_article;
+  std::vector<std::filesystem::path> big;  // beyond the standard layout
 };
 
 // The commands on the main log, each in both settings.
 enum Command { kIndex, kGrep, kWc, kMenu, kCommands };
+
+// What the big logs' turns give in one setting, each list in the order of the
+// plan's big logs, and End on the list of the last one's big group.
+struct BigLogFigures {
+  std::vector<Figure> index, grep, menu;
+  KeyPresses end;
+};
 
 // What the main log's turns give in one setting.
 struct MainLogFigures {
@@ -51,4 +59,10 @@ struct BenchFigures {
   std::vector<Figure> by_articles, by_groups, stretches;  // index_log, as the logs
   uint64_t list_turn_count = 0, pager_turn_count = 0;
   PageTurns list, pager;
+  // The index files as index_log leaves them, in bytes: of the main log, and of
+  // each big log.
+  uint64_t main_index_bytes = 0;
+  std::vector<uint64_t> big_index_bytes;
+  BigLogFigures big_on[2];           // on all CPUs, and on two
+  std::vector<double> big_cached;    // each big log's share in the page cache after its measures
 };

@@ -15,6 +15,8 @@ Options parse_options(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--small") {
       options.small = true;
+    } else if (arg == "--big") {
+      options.big = true;
     } else if (arg == "--runs" && i + 1 < argc) {
       options.runs = std::atoi(argv[++i]);
       if (options.runs < 1) die("--runs wants a number of at least 1");
@@ -24,20 +26,23 @@ Options parse_options(int argc, char** argv) {
       options.data_dir = argv[i];
       dir_given = true;
     } else {
-      die("usage: zeb_bench [--small] [--runs R] [--reference ZEB] [DATA_DIR]");
+      die("usage: zeb_bench [--small] [--big] [--runs R] [--reference ZEB] [DATA_DIR]");
     }
   }
   return options;
 }
 
-Plan full_plan() {
-  return {.main = kMainLog,
-          .scale_articles = 8191,
-          .scale_groups = {1, 100, 1000},
-          .list_articles = 10000,
-          .article_lines = 30000,
-          .stretch_bytes = 16ull << 20,
-          .runs = 7};
+Plan full_plan(bool big) {
+  Plan plan{.main = kMainLog,
+            .scale_articles = 8191,
+            .scale_groups = {1, 100, 1000},
+            .list_articles = 10000,
+            .article_lines = 30000,
+            .stretch_bytes = 16ull << 20,
+            .big = {},
+            .runs = 7};
+  if (big) plan.big = {{2'500'000, 2000, 4ull << 30, false, 1'000'000}, {5'000'000, 2000, 8ull << 30, false, 1'000'000}};
+  return plan;
 }
 
 Plan small_plan() {
@@ -47,6 +52,8 @@ Plan small_plan() {
           .list_articles = 200,
           .article_lines = 300,
           .stretch_bytes = 1ull << 20,
+          // As few bytes as make_log can give their articles: one-line bodies.
+          .big = {{70'000, 200, 1ull << 20, false, 20'000}, {140'000, 200, 2ull << 20, false, 20'000}},
           .runs = 1};
 }
 

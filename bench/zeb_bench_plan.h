@@ -12,11 +12,12 @@
 struct Options {
   std::string data_dir;
   bool small = false;
+  bool big = false;       // the logs beyond the standard layout too
   int runs = 0;           // 0: the plan's
   std::string reference;  // another zeb to run beside this one
 };
 
-// zeb_bench [--small] [--runs R] [--reference ZEB] [DATA_DIR]
+// zeb_bench [--small] [--big] [--runs R] [--reference ZEB] [DATA_DIR]
 Options parse_options(int argc, char** argv);
 
 struct Plan {
@@ -26,6 +27,9 @@ struct Plan {
   uint64_t list_articles;              // the one group of the list log
   uint64_t article_lines;              // the body of the long article
   uint64_t stretch_bytes;              // the 1x of the logs of one long stretch
+  // Logs beyond the standard layout, the second twice the first, each with one
+  // big group; none unless asked for, as the full ones take 12 GiB.
+  std::vector<LogShape> big;
   int runs;
 };
 
@@ -34,7 +38,8 @@ constexpr uint64_t kArticleScales[] = {1, 2, 4, 8};
 constexpr Stretch kStretches[] = {Stretch::header_block, Stretch::body_line};
 constexpr uint64_t kStretchScales[] = {1, 4};
 
-Plan full_plan();
+Plan full_plan(bool big);
+// Its logs beyond the standard layout are small, and always measured.
 Plan small_plan();
 
 // The scaling logs and the list log keep the main log's bytes per article, so

@@ -29,21 +29,23 @@ double Screen::start(const std::filesystem::path& log, const std::filesystem::pa
     _exit(127);
   }
   if (pid_ < 0) die("cannot open a pseudo-terminal: %s", std::strerror(errno));
-  set_live_child(pid_);
+  add_live_child(pid_);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   return started_;
 }
 
-double Screen::press_now(char key) {
+double Screen::press_now(std::string_view key) {
   pump_keys();
   if (!keys_.empty()) die("keys still waiting before a timed key");
   double sent = now();
-  while (::write(master_, &key, 1) != 1) {
+  for (;;) {
+    ssize_t n = ::write(master_, key.data(), key.size());
+    if (n == static_cast<ssize_t>(key.size())) return sent;
+    if (n >= 0) die("zeb's terminal took a part of a key");
     if (errno != EAGAIN && errno != EINTR) die("cannot send a key to zeb: %s", std::strerror(errno));
     pump(now() + patience_seconds);
     sent = now();
   }
-  return sent;
 }
 
 double Screen::wait_for(const Mark& mark, uint64_t times) {
@@ -74,7 +76,7 @@ Run Screen::finish(std::string_view keys) {
   while (pump(deadline)) unread_.clear();
   ::close(master_);
   Run run = reap(pid_, started_, "zeb");
-  set_live_child(-1);
+  drop_live_child(pid_);
   if (run.status != 0) die("zeb ended with status %d", run.status);
   return run;
 }

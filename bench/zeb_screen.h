@@ -37,8 +37,9 @@ class Screen {
   // waits for the other with a full buffer.
   void press(std::string_view keys) { keys_ += keys; }
 
-  // One key, written at once; gives the moment just before.
-  double press_now(char key);
+  // One key (its whole sequence, ESC [ F say, in one write), written at once;
+  // gives the moment just before.
+  double press_now(std::string_view key);
 
   // Reads until `mark.first` has come `times` times and `mark.then` after it;
   // gives the moment the read that brought its last byte returned.
