@@ -141,7 +141,9 @@ void group_wide(const ScannedArticles& articles) {
     for (uint64_t seq = 0; seq < count; ++seq) put_u64(&seqs[next[wide.group_of[seq]]++ * WideEntry::kSeqSize], seq);
   }
   const int64_t runs_at = static_cast<int64_t>(count * WideEntry::kSize);
-  wide.entries.write(seqs.data(), seqs.size());
+  // Handed to the system where they lie, not copied through the file's buffer.
+  const std::string_view runs(reinterpret_cast<const char*>(seqs.data()), seqs.size());
+  wide.entries.write_pieces(&runs, 1);
   if (!wide.entries.close()) end_with_index_not_written();
 
   std::vector<unsigned char> list_bytes;

@@ -7,9 +7,16 @@
 
 namespace {
 
-// `n` bytes at `offset`, all of them or false.
+// `n` bytes at `offset`, all of them or false: through the file's buffer, for
+// records read one after another.
 bool read_at(File& file, int64_t offset, unsigned char* bytes, size_t n) {
   return file.seek(offset) && file.read(bytes, n) == n;
+}
+
+// The same past the buffer, for the wide layout's few bytes read by turns far
+// apart (a seq number, then its entry), where each read would fill it anew.
+bool read_raw(const File& file, int64_t offset, unsigned char* bytes, size_t n) {
+  return file.read_raw_at(offset, bytes, n) == n;
 }
 
 }  // namespace
@@ -28,12 +35,12 @@ std::optional<GroupRecord> read_group(File& groups, uint64_t k) {
 std::optional<ArticleRecord> read_group_article(File& index, File& log, const GroupRecord& group, uint64_t i) {
   if (index_layout == IndexLayout::wide) {
     unsigned char seq_bytes[WideEntry::kSeqSize];
-    if (!read_at(index, group.first + static_cast<int64_t>(i * WideEntry::kSeqSize), seq_bytes, sizeof seq_bytes)) {
+    if (!read_raw(index, group.first + static_cast<int64_t>(i * WideEntry::kSeqSize), seq_bytes, sizeof seq_bytes)) {
       return std::nullopt;
     }
     uint64_t seq = get_u64(seq_bytes);
     WideEntryBytes entry;
-    if (!read_at(index, static_cast<int64_t>(seq * WideEntry::kSize), entry.data(), entry.size())) return std::nullopt;
+    if (!read_raw(index, static_cast<int64_t>(seq * WideEntry::kSize), entry.data(), entry.size())) return std::nullopt;
     return read_wide_article(log, decode_entry(entry.data()), seq);
   }
   ArticleBytes bytes;

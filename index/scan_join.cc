@@ -11,6 +11,11 @@ bool ScanJoin::wants_records(const RangeScan& scan) const {
                      [](const WideEntry& entry) { return entry.offset <= kMaxOffset; });
 }
 
+RangeRecords ScanJoin::records() {
+  budget_.reset(standard() ? static_cast<int64_t>(kMaxArticles - out_.count) + 1 : 0);
+  return {&budget_, &wide_};
+}
+
 void ScanJoin::take(RangeScan& scan) {
   if (standard() && (out_.count + scan.count > kMaxArticles || !scan.entries.empty())) go_wide();
   if (standard()) {

@@ -29,8 +29,10 @@ class ScanJoin {
  public:
   // Where the next stretch's scan must begin to be joined as it stands.
   int64_t place() const { return place_; }
-  // How the join's own scans make their articles.
-  RangeRecords records() const { return {nullptr, &wide_}; }
+  // How the join's own scans make their articles: whole records for as many
+  // more articles as the standard layout holds, and one more, so that a stretch
+  // the layout holds is all records and one it does not takes the log wide.
+  RangeRecords records();
   // Set once the log takes the wide layout, for the scans to make no more records.
   const std::atomic<bool>& wide_flag() const { return wide_; }
   bool failed() const { return not_created_ || (out_.wide && out_.wide->failed); }
@@ -55,6 +57,7 @@ class ScanJoin {
   ScannedArticles out_;
   int64_t place_ = 0;
   std::atomic<bool> wide_{false};  // read by the scans
+  RecordBudget budget_{0};         // the join's own scans'
   bool not_created_ = false;
   // The standard records' counts over what a record holds, by seq.
   std::vector<std::pair<uint64_t, int64_t>> long_counts_;

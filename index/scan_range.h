@@ -47,6 +47,7 @@ class RecordBudget {
     return 0;
   }
   void give_back(int64_t records) { left_.fetch_add(records, std::memory_order_relaxed); }
+  void reset(int64_t records) { left_.store(records, std::memory_order_relaxed); }
 
  private:
   alignas(64) std::atomic<int64_t> left_;  // a line of its own, away from what the scans read
@@ -61,7 +62,7 @@ enum class RangeEnd {
 
 // How a scan makes its articles.
 struct RangeRecords {
-  // Null: as many whole records as the stretch holds (the join's own scans).
+  // Null: as many whole records as the stretch holds.
   RecordBudget* budget = nullptr;
   // Set once the log is known to need the wide layout: no more whole records.
   const std::atomic<bool>* wide = nullptr;

@@ -113,10 +113,6 @@ void console_set_ambiguous_wide(bool wide);
 // meanwhile are acted on here, and only here. Throws EndRequest as described
 // above.
 Key console_read_key();
-// The same for a notice that waits for a key: only a key typed from now on
-// counts. The keys typed before it, which were meant for what comes next, come
-// first at the next reads.
-Key console_read_new_key();
 
 // Throws EndRequest when a terminating signal has arrived; for long phases that
 // wait for no key, on the thread that takes the signals. While no screen is up,

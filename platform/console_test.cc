@@ -393,21 +393,6 @@ TEST(Console, AnAnswerInPartsAcrossASlowLineIsStillAnAnswer) {
   }
 }
 
-TEST(Console, ANoticeTakesOnlyAKeyTypedAfterIt) {
-  ConsoleForTest console;
-  console_start();
-  console.send("a\x1b[Ab");  // typed ahead, for what comes after the notice
-  pollfd typed{console.terminal(), POLLIN, 0};
-  ASSERT_EQ(poll(&typed, 1, 5000), 1);
-  {
-    Typist typist(console, {{100, "n"}});
-    EXPECT_EQ(console_read_new_key(), 'n');
-  }
-  std::string keys;
-  for (int i = 0; i < 3; ++i) keys += static_cast<char>(console_read_key());
-  EXPECT_EQ(keys, "a8b");
-}
-
 TEST(Console, DrawsAmbiguousCharactersWideOnlyUnderUtf8) {
   struct Case {
     const char* locale;

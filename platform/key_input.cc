@@ -122,15 +122,6 @@ Key console_read_key() {
   }
 }
 
-Key console_read_new_key() {
-  console_take_typed(false);
-  std::string earlier = std::move(console_pushed);
-  console_pushed.clear();
-  Key key = console_read_key();
-  console_pushed.insert(0, earlier);
-  return key;
-}
-
 // ---- The width question ---------------------------------------------------
 
 bool console_probe_ambiguous_wide() {

@@ -45,7 +45,6 @@ std::string article_line(const ArticleRecord& article) {
   return "<" + lines_field(article.lines) + "> " + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
 }
 
-
 int article_list(const LogSource& source, const GroupRecord& chosen) {
   const GroupRecord group = chosen;
   File index;
