@@ -188,6 +188,14 @@ la_ssize_t read_for_archive(archive*, void* data, const void** buffer) {
 }
 
 bool unpack_compress(LogInput& in, UnpackedPieces& pieces) {
+  // The mark and its byte of flags, as compress packs an empty file, and at
+  // most a byte more, less than a code: empty to uncompress, where libarchive
+  // finds no first code to read.
+  if (!in.fill(5) && (in.left() == 3 || in.left() == 4)) {
+    unsigned flags = in.at()[2];
+    unsigned bits = flags & 0x1F;
+    if ((flags & 0x60) == 0 && bits >= 9 && bits <= 16) return false;
+  }
   std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
   // ARCHIVE_WARN would mean an outside program does the work: never that.
   if (!reader || archive_read_support_filter_compress(reader.get()) != ARCHIVE_OK ||

@@ -167,6 +167,38 @@ TEST(PackedLog, BytesAfterTheLastMember) {
   }
 }
 
+// compress packs an empty file into its mark and its flags alone, which
+// uncompress reads as empty, as it does when less than one code follows.
+TEST(PackedLog, AnEmptyCompressStreamIsEmpty) {
+  ScratchDir dir;
+  const std::string empty = packed_bytes(tool_with({"compress", "-c", "-f"}), "");
+  EXPECT_EQ(empty, "\x1F\x9D\x90");
+  const struct {
+    std::string packed;
+    bool broken;
+    std::string text;
+  } cases[] = {
+      {empty, false, ""},
+      {"\x1F\x9D\x8C", false, ""},     // compress -b 12
+      {"\x1F\x9D\x10", false, ""},     // without the code that clears the table
+      {"\x1F\x9D\x90\x00"s, false, ""},  // a byte, less than a code
+      {"\x1F\x9D\x90\x00\x00"s, false, "\0"s},
+      {"\x1F\x9D", true, ""},      // no flags
+      {"\x1F\x9D\x9F", true, ""},  // codes of 31 bits
+      {"\x1F\x9D\xB0", true, ""},  // a flag compress never sets
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.packed));
+    Unpacked got = unpacked(c.packed);
+    EXPECT_EQ(got.broken, c.broken);
+    EXPECT_FALSE(got.too_big);
+    if (!c.broken) {
+      EXPECT_FALSE(got.stopped);
+      EXPECT_EQ(got.bytes, c.text);
+    }
+  }
+}
+
 // A header may claim any dictionary or window: what needs more memory than the
 // limit is refused before any of it is taken, and what fits is read.
 TEST(PackedLog, ADictionaryOrWindowBeyondTheMemoryLimitIsRefused) {
