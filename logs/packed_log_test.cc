@@ -272,7 +272,8 @@ const Bomb kBombs[] = {
 
 class PackedLogBombs : public testing::TestWithParam<Bomb> {};
 
-// AddressSanitizer keeps a byte of its own for every 8 the program touches.
+// AddressSanitizer keeps a byte of its own for every 8 the program touches, and
+// its allocator some more.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -280,7 +281,7 @@ constexpr bool kSanitized = __has_feature(address_sanitizer);
 #else
 constexpr bool kSanitized = false;
 #endif
-constexpr uint64_t kMeasuredLimit = kSanitized ? kUnpackMemory / 8 * 9 : kUnpackMemory;
+constexpr uint64_t kMeasuredLimit = kSanitized ? kUnpackMemory / 4 * 5 : kUnpackMemory;
 
 // What a child that unpacked the bomb tells of it.
 struct BombReport {
