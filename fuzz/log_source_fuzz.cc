@@ -78,6 +78,9 @@ std::string one_member(Packing packing, std::string_view plain) {
       return out;
     }
     case Packing::compress: {
+      // libarchive ends even an empty stream with a code, a NUL byte to
+      // uncompress as to zeb; compress packs an empty file into its mark alone.
+      if (plain.empty()) return "\x1F\x9D\x90";
       archive* writer = archive_write_new();
       archive_write_add_filter_compress(writer);
       archive_write_set_format_raw(writer);

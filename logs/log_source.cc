@@ -73,6 +73,7 @@ void end_with_full_directory(std::string_view what, std::string_view directory) 
 }
 
 void LogCopyFailed::end() const {
+  if (too_big) fatal_end(kPackedLogTooBig);
   if (directory.empty()) fatal_end(kPackedLogBroken);
   end_with_full_directory(kLogCopy, directory);
 }
@@ -145,6 +146,10 @@ void LogSource::complete() {
     input_.reset();
     publish(0, true);
     throw LogCopyFailed{};
+  } catch (const PackedLogTooBig&) {
+    input_.reset();
+    publish(0, true);
+    throw LogCopyFailed{"", true};
   } catch (...) {
     input_.reset();
     publish(0, true);

@@ -46,7 +46,8 @@ inline constexpr std::string_view kLogNotFound =
 // The copy could not be made: thrown by complete(), once whatever else runs has
 // been stopped, end() ends the program with the message that says why.
 struct LogCopyFailed {
-  std::string directory;  // where the copy could not be written; empty: the packed log is broken
+  std::string directory;  // where the copy could not be written; empty: the packed log is broken,
+  bool too_big = false;   // or, where this says so, needs more memory than its unpacking may take
   [[noreturn]] void end() const;
 };
 
@@ -67,9 +68,9 @@ class LogSource {
 
   // Makes the copy, where there is one to make, to its end; returns at once
   // where there is none or it is made. Throws LogCopyFailed when the packed log
-  // is corrupt or cut short, a log to convert cannot be read, or the copy cannot
-  // be written, and EndRequest on a terminating signal while a stream is awaited
-  // or copied.
+  // is corrupt or cut short or needs more memory than kUnpackMemory, a log to
+  // convert cannot be read, or the copy cannot be written, and EndRequest on a
+  // terminating signal while a stream is awaited or copied.
   void complete();
   // complete() has a copy to make that a scan may follow as it grows; a log
   // converted from a file of its own is whole before it can be read.

@@ -5,7 +5,11 @@
 #include <bzlib.h>
 #include <lzma.h>
 #include <zlib.h>
+// The limit set in bytes rather than as a power of two needs libzstd's
+// experimental calls, which a library linked in whole may use.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
+#include <zstd_errors.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +24,10 @@
 namespace {
 
 constexpr size_t kPiece = kUnpackedPiece;
+
+// zstd's window and, beside it, its buffers for a block in and out and its state,
+// less than a MiB.
+constexpr size_t kLongestZstdWindow = kUnpackMemory - (size_t{1} << 20);
 
 // Unsigned int counts for the libraries that take them.
 unsigned int some(size_t n) { return n > UINT_MAX ? UINT_MAX : static_cast<unsigned int>(n); }
@@ -108,10 +116,11 @@ bool unpack_bzip2(LogInput& in, UnpackedPieces& pieces) {
 }
 
 // xz streams one after another (and their padding), or one lzma stream with
-// nothing after it, as xz reads them.
+// nothing after it, as xz reads them. liblzma weighs each header's dictionary
+// against the limit before it takes any of it.
 bool unpack_xz(LogInput& in, UnpackedPieces& pieces) {
   lzma_stream xz = LZMA_STREAM_INIT;
-  if (lzma_auto_decoder(&xz, UINT64_MAX, LZMA_CONCATENATED) != LZMA_OK) throw PackedLogBroken{};
+  if (lzma_auto_decoder(&xz, kUnpackMemory, LZMA_CONCATENATED) != LZMA_OK) throw PackedLogBroken{};
   struct End {
     lzma_stream& xz;
     ~End() { lzma_end(&xz); }
@@ -126,6 +135,7 @@ bool unpack_xz(LogInput& in, UnpackedPieces& pieces) {
     in.take(in.left() - xz.avail_in);
     if (!pieces.filled(kPiece - xz.avail_out)) return true;
     if (result == LZMA_STREAM_END) return false;
+    if (result == LZMA_MEMLIMIT_ERROR) throw PackedLogTooBig{};
     if (result != LZMA_OK) throw PackedLogBroken{};
   }
 }
@@ -134,6 +144,8 @@ bool unpack_xz(LogInput& in, UnpackedPieces& pieces) {
 bool unpack_zstd(LogInput& in, UnpackedPieces& pieces) {
   std::unique_ptr<ZSTD_DStream, size_t (*)(ZSTD_DStream*)> zstd(ZSTD_createDStream(), ZSTD_freeDStream);
   if (!zstd) throw PackedLogBroken{};
+  // Its window is taken whole as a frame begins: a longer one is refused first.
+  if (ZSTD_isError(ZSTD_DCtx_setMaxWindowSize(zstd.get(), kLongestZstdWindow))) throw PackedLogBroken{};
   size_t result = 1;  // 0: a frame ends here, and all its output is out
   for (;;) {
     if (in.left() == 0) in.fill(1);
@@ -142,7 +154,10 @@ bool unpack_zstd(LogInput& in, UnpackedPieces& pieces) {
     ZSTD_inBuffer from{in.at(), in.left(), 0};
     ZSTD_outBuffer to{pieces.room(), kPiece, 0};
     result = ZSTD_decompressStream(zstd.get(), &to, &from);
-    if (ZSTD_isError(result)) throw PackedLogBroken{};
+    if (ZSTD_isError(result)) {
+      if (ZSTD_getErrorCode(result) == ZSTD_error_frameParameter_windowTooLarge) throw PackedLogTooBig{};
+      throw PackedLogBroken{};
+    }
     in.take(from.pos);
     if (!pieces.filled(to.pos)) return true;
     // All the input in, and no more output from it: the frame was cut short.
@@ -173,6 +188,14 @@ la_ssize_t read_for_archive(archive*, void* data, const void** buffer) {
 }
 
 bool unpack_compress(LogInput& in, UnpackedPieces& pieces) {
+  // The mark and its byte of flags, as compress packs an empty file, and at
+  // most a byte more, less than a code: empty to uncompress, where libarchive
+  // finds no first code to read.
+  if (!in.fill(5) && (in.left() == 3 || in.left() == 4)) {
+    unsigned flags = in.at()[2];
+    unsigned bits = flags & 0x1F;
+    if ((flags & 0x60) == 0 && bits >= 9 && bits <= 16) return false;
+  }
   std::unique_ptr<archive, int (*)(archive*)> reader(archive_read_new(), archive_read_free);
   // ARCHIVE_WARN would mean an outside program does the work: never that.
   if (!reader || archive_read_support_filter_compress(reader.get()) != ARCHIVE_OK ||

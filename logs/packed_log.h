@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 class LogInput;
@@ -27,6 +28,23 @@ inline constexpr std::string_view kPackedLogBroken =
 // A packed log that is corrupt or cut short, thrown by unpack.
 struct PackedLogBroken {};
 
+// The memory a packing's decoder may take, whatever the log's header claims: a
+// dictionary or a window of gigabytes would take the machine's memory with it.
+// xz -9 needs 65 MiB, zstd -19 8 MiB and `zstd --long=27` 129 MiB; gzip, bzip2
+// and compress need less than 4 MiB whatever they hold.
+inline constexpr uint64_t kUnpackMemory = uint64_t{256} << 20;
+
+// A packed log whose decoder would need more memory than kUnpackMemory (an xz or
+// lzma dictionary, a zstd window), thrown by unpack before it takes it.
+struct PackedLogTooBig {};
+
+// "圧縮されたログの展開には、zebの上限256MiBを超えるメモリが要ります。\n"
+inline constexpr std::string_view kPackedLogTooBig =
+    "\x88\xB3\x8Fk\x82\xB3\x82\xEA\x82\xBD\x83\x8D\x83O\x82\xCC\x93W\x8AJ\x82\xC9\x82\xCD\x81"
+    "Azeb\x82\xCC\x8F\xE3\x8C\xC0" "256MiB\x82\xF0\x92\xB4\x82\xA6\x82\xE9\x83\x81\x83\x82\x83\x8A\x82\xAA"
+    "\x97v\x82\xE8\x82\xDC\x82\xB7\x81" "B\n";
+static_assert(kUnpackMemory == uint64_t{256} << 20, "the message names the limit");
+
 // Where the unpacked log goes, a piece at a time: unpack fills the room it is
 // given, kUnpackedPiece bytes, and hands the bytes it put there over, so that
 // the pieces need not be copied again on their way.
@@ -42,5 +60,6 @@ class UnpackedPieces {
 };
 
 // Unpacks `in` from its start (its mark at hand) to its end, piece by piece,
-// until `out` wants no more; gives whether it stopped so. Throws PackedLogBroken.
+// until `out` wants no more; gives whether it stopped so. Throws PackedLogBroken,
+// or PackedLogTooBig.
 bool unpack(Packing packing, LogInput& in, UnpackedPieces& out);

@@ -348,4 +348,40 @@ TEST_F(LogStreams, CompressedLogsThatCannotBeReadAndCopiesThatCannotBeWritten) {
   }
 }
 
+// A packed log whose header asks for more memory than unpacking may take is
+// refused with a message of its own, as a file and as a stream, before the
+// memory is taken; an empty compress file is read as empty, a log without an
+// article.
+TEST_F(LogStreams, PackedLogsThatNeedTooMuchMemoryAndAnEmptyCompressFile) {
+  const std::string log = two_group_log();
+  const std::string too_big = "圧縮されたログの展開には、zebの上限256MiBを超えるメモリが要ります。";
+  const struct {
+    const char* what;
+    std::string packed;
+    std::string message;
+  } cases[] = {
+      {"lzma claiming a 4 GiB dictionary",
+       with_dictionary(packed_bytes({"lzma", {"xz", "--format=lzma", "-c"}}, log), UINT32_MAX), too_big},
+      {"xz claiming a 4 GiB dictionary", with_dictionary(packed_bytes({"xz", {"xz", "-c"}}, log), UINT32_MAX),
+       too_big},
+      {"zstd --long=31", packed_bytes({"zstd", {"zstd", "-q", "--long=31", "-c"}}, log), too_big},
+      {"an empty compress file", packed_bytes({"compress", {"compress", "-c", "-f"}}, ""),
+       "Netnewsのアーティクルがありません。"},
+  };
+  for (const auto& c : cases) {
+    write_bytes(dir / "news.log.gz", c.packed);
+    for (const char* how : {"exec ./zeb news.log.gz", "cat news.log.gz | ./zeb /dev/stdin"}) {
+      SCOPED_TRACE(std::string(c.what) + ": " + how);
+      start(how);
+      ASSERT_TRUE(t->wait_exit()) << t->screen();
+      EXPECT_EQ(t->exit_status(), 1);
+      EXPECT_EQ(t->row(2), "ログファイルを解析中です....") << t->screen();
+      EXPECT_EQ(t->row(3), c.message) << t->screen();
+      EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+      fs::remove(dir / "zeb_temp.idx");  // the empty index the end of a log without an article leaves
+      expect_nothing_left();
+    }
+  }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // user's archive holds them, for the tests of packed logs.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,3 +20,9 @@ const std::vector<PackingTool>& packing_tools();
 
 // `plain` through the tool's command; throws std::runtime_error when it fails.
 std::string packed_bytes(const PackingTool& tool, std::string_view plain);
+// `bytes` zero bytes through it, never held whole: a bomb.
+std::string packed_zeros(const PackingTool& tool, size_t bytes);
+
+// An xz or lzma stream whose header claims a dictionary of `bytes` rather than
+// its own, which was no larger; for xz, 2^n or 2^n + 2^(n-1) bytes, or 4 GiB - 1.
+std::string with_dictionary(std::string packed, uint32_t bytes);
