@@ -12,7 +12,6 @@
 #include "platform/console.h"
 #include "platform/directory_lock.h"
 #include "platform/fatal.h"
-#include "platform/file.h"
 #include "platform/program_path.h"
 #include "replies/kept_replies.h"
 #include "screens/newsgroup_menu.h"
@@ -61,7 +60,6 @@ int main(int argc, char** argv) {
   std::string log_path = argc > 1 ? argv[1] : "";
 
   int status = 0;
-  bool interrupted = false;
   std::string_view farewell;
   {
     // The index files have fixed names in the current directory: a second zeb
@@ -69,21 +67,20 @@ int main(int argc, char** argv) {
     DirectoryLock lock;
     if (lock.held_elsewhere()) fatal_end(kDirectoryInUse);
     if (lock.unreadable()) fatal_end(kDirectoryUnreadable);
+    IndexFiles files;
     try {
       LogSource log(log_path, forced_code(settings.logcode));
       // The records are in memory only until the grouping pass has written them.
-      group_articles(scan_log(log));
+      files = group_articles(scan_log(log));
       start_screens();
-      newsgroup_menu(log);
+      newsgroup_menu(log, files);
     } catch (const EndRequest& end) {
-      // Unwinding has closed every file the phases had open.
+      // Unwinding has closed every file the phases had open; the scanner removes
+      // the index files it made when a signal ends it.
       status = end.status;
       farewell = end.message;
-      interrupted = true;
     }
-    remove_file(kArticleIndexFile);
-    remove_file(kGroupListFile);
-    if (interrupted) remove_file(kScratchIndexFile);
+    remove_index_files(files);
   }
   // Without a terminal to read keys from no screen was drawn, and the output may
   // be a file: the message goes there as it is.

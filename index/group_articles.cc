@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "index/article_record.h"
@@ -92,41 +93,47 @@ void find_groups(const std::vector<const ArticleBytes*>& records, size_t from, s
   }
 }
 
-// The grouping pass cannot open one of its files: the scanner's records go where
+// The grouping pass cannot make one of its files: the scanner's records go where
 // they always were, in the article index file, before the program ends with
 // `message`. When even that file cannot take them the disk is full.
-[[noreturn]] void end_with_records_kept(const ScannedArticles& articles, File& index, std::string_view message) {
-  if (!write_in_log_order(articles, index) || !index.close()) end_with_index_not_written();
+[[noreturn]] void end_with_records_kept(ScannedArticles& articles, std::string_view message) {
+  IndexFiles& files = articles.files;
+  if (!write_in_log_order(articles, files.articles)) end_with_index_not_written(files);
+  finish_index_file(files.articles, files);
   fatal_end(message);
 }
 
-// Copies the regrouped records over the old index, for a directory that takes no
-// new names: files an earlier run left writable in a directory that is not. The
-// old order under the new group list would show each group other groups' records.
-void copy_over(const char* from, const char* to) {
-  File source;
-  File target;
-  if (!source.open(from, "rb") || !target.open(to, "wb")) fatal_end(kIndexNotOpened);
+// Copies the regrouped records into the file the scanner made, for a directory
+// that takes no new names: files an earlier run left writable in a directory
+// that is not. The old order under the new group list would show each group
+// other groups' records.
+void copy_over(IndexFiles& files) {
+  files.scratch.seek(0);
   char bytes[64 * 1024];
-  while (size_t n = source.read(bytes, sizeof bytes)) target.write(bytes, n);
-  if (!target.close()) end_with_index_not_written();
-  source.close();
-  remove_file(from);
+  while (size_t n = files.scratch.read(bytes, sizeof bytes)) files.articles.write(bytes, n);
+  finish_index_file(files.articles, files);
+  if (files.scratch.named_by(kScratchIndexFile)) remove_file(kScratchIndexFile);
+  files.scratch.close();
 }
 
-// The regrouped index takes the article index file's name.
-void put_in_place() {
-  remove_file(kArticleIndexFile);
-  if (!rename_file(kScratchIndexFile, kArticleIndexFile)) copy_over(kScratchIndexFile, kArticleIndexFile);
+// The regrouped index, written and held in the scratch file, takes the article
+// index file's name. Whatever the names lead to meanwhile, the file held is the
+// one the screens read, and a rename moves names, never writing through one.
+void put_in_place(IndexFiles& files) {
+  if (rename_file(kScratchIndexFile, kArticleIndexFile)) {
+    files.articles = std::move(files.scratch);  // the scanner's file, its name taken, is closed
+  } else {
+    copy_over(files);
+  }
 }
 
 // The wide layout's pass: the entries stay where the scanner wrote them, in log
 // order, and each group's articles follow them as seq numbers, in one counting
 // pass over the articles' groups.
-void group_wide(const ScannedArticles& articles) {
+void group_wide(ScannedArticles& articles) {
   WideArticles& wide = *articles.wide;
-  File list;
-  if (!list.open(kGroupListFile, "wb")) fatal_end(kGroupListNotOpened);
+  IndexFiles& files = articles.files;
+  if (!files.groups.create_own(kGroupListFile, "w+b")) fatal_end(kGroupListNotOpened);
   const uint64_t count = articles.count;
   const uint64_t groups = wide.counts.size();
   std::vector<uint64_t> start(groups);
@@ -143,8 +150,8 @@ void group_wide(const ScannedArticles& articles) {
   const int64_t runs_at = static_cast<int64_t>(count * WideEntry::kSize);
   // Handed to the system where they lie, not copied through the file's buffer.
   const std::string_view runs(reinterpret_cast<const char*>(seqs.data()), seqs.size());
-  wide.entries.write_pieces(&runs, 1);
-  if (!wide.entries.close()) end_with_index_not_written();
+  files.scratch.write_pieces(&runs, 1);
+  finish_index_file(files.scratch, files);
 
   std::vector<unsigned char> list_bytes;
   list_bytes.reserve(groups * WideGroup::kSize);
@@ -156,27 +163,24 @@ void group_wide(const ScannedArticles& articles) {
     WideGroupBytes bytes = encode_wide(record);
     list_bytes.insert(list_bytes.end(), bytes.begin(), bytes.end());
   }
-  list.write(list_bytes.data(), list_bytes.size());
-  if (!list.close()) end_with_index_not_written();
+  files.groups.write(list_bytes.data(), list_bytes.size());
+  finish_index_file(files.groups, files);
   last_group_index = groups - 1;
-  put_in_place();
+  put_in_place(files);
 }
 
 }  // namespace
 
-void group_articles(const ScannedArticles& articles) {
+IndexFiles group_articles(ScannedArticles& articles) {
   // A file-size limit must fail the writes, not kill the program.
   FileLimitScope limit_fails_writes;
+  IndexFiles& files = articles.files;
   if (articles.wide) {
     group_wide(articles);
-    return;
+    return std::move(files);
   }
-  File index;
-  if (!index.open(kArticleIndexFile, "r+b")) fatal_end(kIndexNotOpened);
-  File list;
-  if (!list.open(kGroupListFile, "wb")) end_with_records_kept(articles, index, kGroupListNotOpened);
-  File scratch;
-  if (!scratch.open(kScratchIndexFile, "wb")) end_with_records_kept(articles, index, kScratchNotCreated);
+  if (!files.groups.create_own(kGroupListFile, "w+b")) end_with_records_kept(articles, kGroupListNotOpened);
+  if (!files.scratch.create_own(kScratchIndexFile, "w+b")) end_with_records_kept(articles, kScratchNotCreated);
 
   // The groups in the order of their first article, and each record's group.
   // Names compare byte for byte. With a second core, it takes the second half of
@@ -217,8 +221,8 @@ void group_articles(const ScannedArticles& articles) {
     Group& group = groups[group_of[i]];
     order[static_cast<size_t>(group.first / static_cast<int64_t>(kRecord)) + group.placed++] = records[i];
   }
-  scratch.reserve(offset);
-  write_staged(scratch, order);
+  files.scratch.reserve(offset);
+  write_staged(files.scratch, order);
 
   std::vector<unsigned char> list_bytes;
   list_bytes.reserve(groups.size() * GroupRecord::kSize);
@@ -230,11 +234,12 @@ void group_articles(const ScannedArticles& articles) {
     GroupBytes bytes = encode(record);
     list_bytes.insert(list_bytes.end(), bytes.begin(), bytes.end());
   }
-  list.write(list_bytes.data(), list_bytes.size());
+  files.groups.write(list_bytes.data(), list_bytes.size());
   // A file the disk did not take whole would show records that are not there.
-  if (!list.close() || !scratch.close()) end_with_index_not_written();
-  index.close();
+  finish_index_file(files.groups, files);
+  finish_index_file(files.scratch, files);
   // The scanner ends the program when it records nothing, so there is a group.
   last_group_index = groups.size() - 1;
-  put_in_place();
+  put_in_place(files);
+  return std::move(files);
 }

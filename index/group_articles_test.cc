@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -47,7 +49,7 @@ ScannedArticles scanned(const std::vector<std::string>& groups) {
     }
   }
   articles.count = static_cast<uint32_t>(groups.size());
-  write_bytes("zeb_temp.idx", "");
+  EXPECT_TRUE(articles.files.articles.create_own("zeb_temp.idx", "w+b"));
   article_count = static_cast<uint16_t>(groups.size());
   return articles;
 }
@@ -159,14 +161,52 @@ TEST(GroupArticles, CountsOfMoreThan32767AreUnsigned) {
   EXPECT_EQ(groups(), (std::vector<Group>{{"huge", 40000, 0}}));
 }
 
+// What a directory others write may hold at the pass's names by the time it
+// runs: links to the user's files, a link that leads nowhere, a FIFO, and the
+// scanner's own file put aside for a link. The pass writes its own files in
+// their places, never through what stood there.
+TEST(GroupArticles, WhatStandsAtItsNamesIsNeverWrittenThrough) {
+  ScratchDir dir;
+  write_bytes("mine.txt", "the user's text\n");
+  write_bytes("other.txt", "more of it\n");
+  ScannedArticles articles = scanned({"A", "B", "A"});
+  fs::remove("zeb_temp.idx");
+  fs::create_symlink("other.txt", "zeb_temp.idx");
+  fs::create_symlink("mine.txt", "ng_list.idx");
+  fs::create_symlink("nowhere.txt", "temp.idx");
+  IndexFiles files = group_articles(articles);
+  EXPECT_EQ(read_bytes("mine.txt"), "the user's text\n");
+  EXPECT_EQ(read_bytes("other.txt"), "more of it\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status("nowhere.txt")));
+  EXPECT_EQ(groups(), (std::vector<Group>{{"A", 2, 0}, {"B", 1, 788}}));
+  EXPECT_EQ(regrouped().size(), 3u);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("zeb_temp.idx")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("temp.idx")));
+  // What the screens read is what the pass wrote, whatever the names lead to now.
+  fs::remove("zeb_temp.idx");
+  fs::remove("ng_list.idx");
+  std::array<unsigned char, GroupRecord::kSize> list;
+  ASSERT_EQ(files.groups.read_raw_at(GroupRecord::kSize, list.data(), list.size()), list.size());
+  EXPECT_EQ(decode_group(list.data()).name, "B");
+  std::array<unsigned char, ArticleRecord::kSize> record;
+  ASSERT_EQ(files.articles.read_raw_at(ArticleRecord::kSize, record.data(), record.size()), record.size());
+  EXPECT_EQ(decode_article(record.data()).seq, 2);
+}
+
 // Runs the pass in a child process with the console going to a file, and gives
-// what the console showed.
-std::string failing_pass_output(const ScannedArticles& articles) {
+// what the console showed. `file_limit`: the most bytes a file may take, as a
+// disk that fills there would; -1 for no limit.
+std::string failing_pass_output(ScannedArticles& articles, long file_limit = -1) {
   EXPECT_EXIT(
       {
         int fd = ::open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         setenv("LC_ALL", "C", 1);  // the messages' own bytes, unconverted
         console_init(-1, fd);
+        if (file_limit >= 0) {
+          rlimit limit;
+          limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(file_limit);
+          setrlimit(RLIMIT_FSIZE, &limit);
+        }
         group_articles(articles);
         std::exit(0);
       },
@@ -177,32 +217,24 @@ std::string failing_pass_output(const ScannedArticles& articles) {
 // Wherever the pass fails, the scanner's records are left in the article index
 // file, in log order, for the user to see.
 TEST(GroupArticlesDeathTest, EachFileThatCannotBeOpenedEndsTheProgram) {
-  ScratchDir dir;
-  ScannedArticles articles = scanned({"A", "B", "A"});
-  const std::string index = record_bytes(articles);
   struct Case {
-    const char* blocked;  // a directory where the pass needs a file; "" for the index taken away
+    const char* blocked;  // a directory where the pass needs a file
     std::string said;
-    bool index_left;      // the scanner's records still in zeb_temp.idx
     bool group_list_left;
   };
   const Case cases[] = {
-      {"", "idx_fpファイルがオープンできません\n", false, false},
-      {"ng_list.idx", "テンポラリーファイルがオープンできません\n", true, false},
+      {"ng_list.idx", "テンポラリーファイルがオープンできません\n", false},
       // No long-vowel mark in this one.
-      {"temp.idx", "テンポラリファイルがオープンできません\n", true, true},
+      {"temp.idx", "テンポラリファイルがオープンできません\n", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
-    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) fs::remove_all(name);
-    if (*c.blocked) {
-      write_bytes("zeb_temp.idx", "");
-      fs::create_directory(c.blocked);
-    }
+    ScratchDir dir;
+    ScannedArticles articles = scanned({"A", "B", "A"});
+    const std::string index = record_bytes(articles);
+    fs::create_directory(c.blocked);
     EXPECT_EQ(failing_pass_output(articles), sjis(c.said));
-    if (c.index_left) {
-      EXPECT_EQ(read_bytes("zeb_temp.idx"), index);
-    }
+    EXPECT_EQ(read_bytes("zeb_temp.idx"), index);
     EXPECT_EQ(fs::is_regular_file("ng_list.idx"), c.group_list_left);
     if (c.group_list_left) {
       EXPECT_EQ(fs::file_size("ng_list.idx"), 0u);
@@ -212,22 +244,18 @@ TEST(GroupArticlesDeathTest, EachFileThatCannotBeOpenedEndsTheProgram) {
 }
 
 // A disk that fills under the regrouped index, which goes out through staging
-// buffers, or under the group list: the message names the directory, and no
-// index file is left to keep the disk full.
+// buffers: the message names the directory, and no index file is left to keep
+// the disk full. (The group list, smaller than the index in this layout, fills
+// a disk only in the wide one: tests/input_faults_test.cc.)
 TEST(GroupArticlesDeathTest, AFullDiskLeavesNoIndexFile) {
   ScratchDir dir;
   std::vector<std::string> names;
   for (int i = 0; i < 20000; ++i) names.push_back("g" + std::to_string(i % 70));
   ScannedArticles articles = scanned(names);
-  for (const char* full : {"temp.idx", "ng_list.idx"}) {
-    SCOPED_TRACE(full);
-    write_bytes("zeb_temp.idx", "");
-    fs::create_symlink("/dev/full", full);
-    EXPECT_EQ(failing_pass_output(articles), sjis("インデックスファイルを ") + fs::current_path().string() +
-                                                 sjis(" に書き込めません。空き容量を確かめてください。\n"));
-    for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << name;
-    }
+  EXPECT_EQ(failing_pass_output(articles, 1'000'000), sjis("インデックスファイルを ") + fs::current_path().string() +
+                                                          sjis(" に書き込めません。空き容量を確かめてください。\n"));
+  for (const char* name : {"zeb_temp.idx", "ng_list.idx", "temp.idx"}) {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(name))) << name;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "logs/log_source.h"
 #include "platform/file.h"
@@ -16,8 +17,25 @@ constexpr std::string_view kIndexFiles =
 
 }  // namespace
 
-void end_with_index_not_written() {
-  for (const char* name : {kScratchIndexFile, kGroupListFile, kArticleIndexFile}) remove_file(name);
+void remove_index_files(IndexFiles& files) {
+  const std::pair<File*, const char*> held[] = {
+      {&files.articles, kArticleIndexFile}, {&files.groups, kGroupListFile}, {&files.scratch, kScratchIndexFile}};
+  for (const auto& [file, name] : held) {
+    if (file->named_by(name)) remove_file(name);
+    file->close();
+  }
+}
+
+void finish_index_file(File& file, IndexFiles& files) {
+  File reading;
+  if (!reading.open_duplicate(file, "rb")) end_with_index_not_written(files);
+  const bool written = file.close();
+  file = std::move(reading);
+  if (!written) end_with_index_not_written(files);
+}
+
+void end_with_index_not_written(IndexFiles& files) {
+  remove_index_files(files);
   std::error_code error;
   std::string here = std::filesystem::current_path(error).string();
   end_with_full_directory(kIndexFiles, error ? "." : here);

@@ -97,9 +97,10 @@ class ChunkCoordinator {
  public:
   // A log still being copied (`growing`) has chunks without end until its length
   // is known.
-  ChunkCoordinator(const LogSource& source, bool growing, int64_t chunk_bytes, unsigned threads)
+  ChunkCoordinator(const LogSource& source, bool growing, int64_t chunk_bytes, unsigned threads, File& scratch)
       : source_(source), growing_(growing), chunk_bytes_(chunk_bytes), ahead_(kChunksAheadEach * threads),
-        arena_(std::make_unique<RecordArena>(arena_records(growing ? kNoLimit : source.size(), threads))) {
+        arena_(std::make_unique<RecordArena>(arena_records(growing ? kNoLimit : source.size(), threads))),
+        join_(scratch) {
     if (!growing) know_size();
   }
 
@@ -398,14 +399,14 @@ class ChunkCoordinator {
 
 }  // namespace
 
-ScanResult scan_chunks(LogSource& source, const ScanPlan& plan) {
+ScanResult scan_chunks(LogSource& source, const ScanPlan& plan, File& scratch) {
   int64_t chunk_bytes = plan.chunk_bytes > 0 ? plan.chunk_bytes : kChunkBytes;
   unsigned threads = plan.threads > 0 ? plan.threads : usable_cpus();
   // A copy is scanned by the other threads while this one makes it.
   bool growing = source.grows() && threads > 1;
   if (growing) threads = std::min(threads, kThreadsWhileCopied);
   if (!growing) source.complete();
-  ChunkCoordinator scan(source, growing, plan.threads == 1 ? kNoLimit : chunk_bytes, threads);
+  ChunkCoordinator scan(source, growing, plan.threads == 1 ? kNoLimit : chunk_bytes, threads, scratch);
   if (!growing && !scan.open_here()) fatal_end(kLogNotFound);
   unsigned others = static_cast<unsigned>(std::min<size_t>(threads, scan.chunks())) - 1;
 

@@ -30,4 +30,5 @@ struct ScanPlan {
 // line of gigabytes too), and the other threads look as often whether one has
 // come: a terminating one ends the scan on every thread at once and goes on up as
 // EndRequest; a copy that fails, as LogCopyFailed.
-ScanResult scan_chunks(LogSource& source, const ScanPlan& plan);
+// The wide layout's entries go into `scratch`, made when the log needs it.
+ScanResult scan_chunks(LogSource& source, const ScanPlan& plan, File& scratch);

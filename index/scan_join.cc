@@ -42,7 +42,7 @@ ScanResult ScanJoin::result(std::unique_ptr<RecordArena> arena) {
   ScanResult result;
   if (out_.wide) {
     // Everything written out, so that a full disk is known before the result is.
-    if (!not_created_ && !out_.wide->entries.flush()) out_.wide->failed = true;
+    if (!not_created_ && !scratch_.flush()) out_.wide->failed = true;
   } else {
     out_.arena = std::move(arena);
   }
@@ -57,7 +57,7 @@ ScanResult ScanJoin::result(std::unique_ptr<RecordArena> arena) {
 void ScanJoin::go_wide() {
   wide_.store(true, std::memory_order_relaxed);
   out_.wide = std::make_unique<WideArticles>();
-  if (!out_.wide->entries.open(kScratchIndexFile, "wb")) not_created_ = true;
+  if (!scratch_.create_own(kScratchIndexFile, "w+b")) not_created_ = true;
   std::vector<RecordRun> runs = std::move(out_.runs);
   out_.runs.clear();
   out_.count = 0;
@@ -93,5 +93,5 @@ void ScanJoin::add(int64_t offset, int64_t lines, uint32_t group) {
   ++out_.count;
   // A write that fails stays failed: the scan is stopped once the join sees it.
   WideEntryBytes bytes = encode(WideEntry{offset, lines});
-  if (!not_created_ && !wide.failed && !wide.entries.write(bytes.data(), bytes.size())) wide.failed = true;
+  if (!not_created_ && !wide.failed && !scratch_.write(bytes.data(), bytes.size())) wide.failed = true;
 }

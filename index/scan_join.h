@@ -27,6 +27,9 @@ struct ScanResult {
 
 class ScanJoin {
  public:
+  // The wide layout's entries go into `scratch`, made when the log goes wide.
+  explicit ScanJoin(File& scratch) : scratch_(scratch) {}
+
   // Where the next stretch's scan must begin to be joined as it stands.
   int64_t place() const { return place_; }
   // How the join's own scans make their articles: whole records for as many
@@ -54,6 +57,7 @@ class ScanJoin {
   uint32_t group_of(const unsigned char* field);
   void add(int64_t offset, int64_t lines, uint32_t group);
 
+  File& scratch_;
   ScannedArticles out_;
   int64_t place_ = 0;
   std::atomic<bool> wide_{false};  // read by the scans

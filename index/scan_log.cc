@@ -1,6 +1,7 @@
 #include "index/scan_log.h"
 
 #include <string_view>
+#include <utility>
 
 #include "logs/log_source.h"
 #include "platform/console.h"
@@ -21,11 +22,10 @@ constexpr std::string_view kNoArticle =
 }  // namespace
 
 ScannedArticles scan_log(LogSource& source, const ScanPlan& plan) {
-  // Created now, and filled by the grouping pass: where it fails, the records go
+  // Made now, and filled by the grouping pass: where it fails, the records go
   // in here as they stand.
-  File index;
-  if (!index.open(kArticleIndexFile, "wb")) fatal_end(kIndexNotCreated);
-  index.close();
+  IndexFiles files;
+  if (!files.articles.create_own(kArticleIndexFile, "w+b")) fatal_end(kIndexNotCreated);
   console_write(kScanning);
 
   ScanResult scan;
@@ -34,18 +34,22 @@ ScannedArticles scan_log(LogSource& source, const ScanPlan& plan) {
     // not kill the program.
     FileLimitScope limit_fails_writes;
     try {
-      scan = scan_chunks(source, plan);
+      scan = scan_chunks(source, plan, files.scratch);
     } catch (const LogCopyFailed& failed) {
       // Nothing is left of a log that could not be read.
-      remove_file(kScratchIndexFile);
-      remove_file(kArticleIndexFile);
+      remove_index_files(files);
       failed.end();
+    } catch (...) {
+      // A signal ends the program as a normal end would, without the files.
+      remove_index_files(files);
+      throw;
     }
   }
   if (scan.scratch_not_created) fatal_end(kScratchNotCreated);
-  if (scan.scratch_not_written) end_with_index_not_written();
+  if (scan.scratch_not_written) end_with_index_not_written(files);
   index_layout = scan.articles.wide ? IndexLayout::wide : IndexLayout::standard;
   article_count = scan.articles.count;
   if (scan.articles.count == 0) fatal_end(kNoArticle);
+  scan.articles.files = std::move(files);
   return std::move(scan.articles);
 }

@@ -1,8 +1,8 @@
 // The scanner reads the log once, as logs/log_source.h gives it, and makes one
 // ArticleRecord per article, in log order, kept in memory for the grouping pass;
 // for a log too big for those records, the wide layout's entries instead
-// (wide_layout.h). It creates the article index file, which the grouping pass
-// fills. Its loop is
+// (wide_layout.h). It creates the article index file and hands it on open, for
+// the grouping pass to fill. Its loop is
 // scan_chunks (every core) over scan_range (one stretch), reading through
 // log_reader by the rules of log_format.
 #pragma once
@@ -27,7 +27,8 @@ class LogSource;
 // Makes the log's copy where it has one (LogSource::complete) while it scans it,
 // and chooses the index's layout (index_layout). Ends the program through the
 // fatal path when the log cannot be opened or copied (the index file removed
-// again), an index file cannot be created or written, or no article is recorded.
+// again), an index file cannot be created or written, or no article is recorded;
+// a signal's EndRequest goes on up with the index files removed.
 // `plan` is for the tests: how the log is cut up among the cores.
 ScannedArticles scan_log(LogSource& log, const ScanPlan& plan = {});
 inline ScannedArticles scan_log(LogSource&& log, const ScanPlan& plan = {}) { return scan_log(log, plan); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +19,23 @@ constexpr char kCr = '\r';
 constexpr char kEof = 0x1A;
 
 }  // namespace
+
+File::File(File&& other) noexcept { *this = std::move(other); }
+
+File& File::operator=(File&& other) noexcept {
+  if (this == &other) return *this;
+  close();
+  fd_ = std::exchange(other.fd_, -1);
+  text_ = other.text_;
+  failed_ = other.failed_;
+  state_ = std::exchange(other.state_, State::idle);
+  buffer_ = std::move(other.buffer_);
+  base_ = std::exchange(other.base_, 0);
+  length_ = std::exchange(other.length_, 0);
+  cursor_ = std::exchange(other.cursor_, 0);
+  expected_end_ = std::exchange(other.expected_end_, INT64_MAX);
+  return *this;
+}
 
 bool File::open(const std::string& path, const char* mode, const OpenRules& rules) {
   close();
@@ -57,6 +75,75 @@ bool File::open_duplicate(int from, const char* mode) {
   if (fd < 0) return false;
   adopt(fd, mode);
   return true;
+}
+
+namespace {
+
+// The user's own plain file at `path`, as lstat saw it in `named`, opened to be
+// emptied: never through a link, never waiting, and only while it is still that
+// one file with no other name. -1 otherwise.
+int open_own_file(const std::string& path, int access, const struct stat& named) {
+  int fd = ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev || st.st_ino != named.st_ino ||
+      st.st_uid != ::geteuid() || st.st_nlink != 1 || ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+bool File::create_own(const std::string& path, const char* mode) {
+  close();
+  if (mode[0] != 'w') {
+    errno = EINVAL;
+    return false;
+  }
+  const int access = std::strchr(mode, '+') != nullptr ? O_RDWR : O_WRONLY;
+  // Each round makes the file, takes the user's own, or removes what stood in
+  // the way; a name that keeps changing under us is given up after a few.
+  for (int round = 0; round < 8; ++round) {
+    // O_EXCL fails on a link too, wherever it leads, and on a FIFO without waiting.
+    int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      adopt(fd, mode);
+      return true;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EEXIST) return false;
+    struct stat named;
+    if (::lstat(path.c_str(), &named) != 0) {
+      if (errno == ENOENT) continue;  // gone meanwhile
+      return false;
+    }
+    if (S_ISDIR(named.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    // In a directory that takes no new name, the user's own file is all there is.
+    if (S_ISREG(named.st_mode) && named.st_uid == ::geteuid() && named.st_nlink == 1) {
+      fd = open_own_file(path, access, named);
+      if (fd >= 0) {
+        adopt(fd, mode);
+        return true;
+      }
+    }
+    // In a directory with the sticky bit, as /tmp has, only what is this user's
+    // own may be removed: the system says EPERM for the rest.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool File::named_by(const std::string& path) const {
+  struct stat held;
+  struct stat named;
+  return fd_ >= 0 && fstat(fd_, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 void File::adopt(int fd, const char* mode) {

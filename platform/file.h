@@ -39,6 +39,10 @@ class File {
   ~File() { close(); }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
+  // The open file, its buffer and its position go along; the one moved from is
+  // left closed.
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
 
   // Modes as in C: "r" and "rb" read an existing file; "r+" and "r+b" read and write
   // an existing file without emptying it; "w", "wb", "w+" and "w+b" create a file or
@@ -48,6 +52,20 @@ class File {
   // first byte, in a reading mode ("r", "rb"): for a file that has no path to
   // open it by, or whose path may lead elsewhere by now. `fd` stays open.
   bool open_duplicate(int fd, const char* mode);
+  bool open_duplicate(const File& of, const char* mode) { return open_duplicate(of.fd_, mode); }
+
+  // Makes `path` a file of this program's own, in a "w" mode, for a name in a
+  // directory others may write: what stands there is never written through and
+  // never waited on. A plain file of the user's own that has no other name is
+  // emptied, as "w" would. Anything else (a symbolic link, wherever it leads; a
+  // FIFO; a device; another user's file; a file with a second name) is removed
+  // where the directory lets this user remove it, and the file is made in its
+  // place, only by this open (O_EXCL). A directory, or what may not be removed,
+  // stays as it was and the open fails: errno EISDIR, EPERM, EACCES.
+  bool create_own(const std::string& path, const char* mode);
+  // Whether `path`, a link there not followed, names the very file this one is
+  // open on: not so once another file has taken the name.
+  bool named_by(const std::string& path) const;
 
   // Writes out what is buffered and closes. False when any write since the open
   // did not reach the disk; closing a file that is not open gives true.

@@ -302,6 +302,72 @@ TEST(File, OpenRulesRefuseWhatOthersPutAtThePath) {
   EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
 }
 
+// A file made where others may have put something: the user's own plain file
+// is emptied where it is; a link, a FIFO or a second name of a file is replaced,
+// never written through; a directory is refused.
+TEST(File, CreateOwnNeverWritesThroughWhatStandsAtThePath) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  write_bytes(dir / "text", "old text");
+  struct Case {
+    const char* path;
+    void (*make)(const fs::path&);  // nullptr: nothing there
+    int error;                      // 0: made
+    bool in_place;                  // the file that stood there, emptied
+  } cases[] = {
+      {"new", nullptr, 0, false},
+      {"own", [](const fs::path& p) { write_bytes(p, "an earlier run's"); }, 0, true},
+      {"to-text", [](const fs::path& p) { fs::create_symlink("text", p); }, 0, false},
+      {"dangling", [](const fs::path& p) { fs::create_symlink("nowhere", p); }, 0, false},
+      {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 0, false},
+      {"second-name", [](const fs::path& p) { fs::create_hard_link(p.parent_path() / "text", p); }, 0, false},
+      {"box", [](const fs::path& p) { fs::create_directory(p); }, EISDIR, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const fs::path path = dir / c.path;
+    if (c.make) c.make(path);
+    // Held, so that its inode number is not taken by the file made in its place.
+    const int held = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat before {};
+    if (held >= 0) ::fstat(held, &before);
+    File f;
+    errno = 0;
+    const bool made = f.create_own(c.path, "w+b");
+    EXPECT_EQ(made ? 0 : errno, c.error) << std::strerror(errno);
+    if (held >= 0) ::close(held);
+    if (!made) {
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(path)));
+      continue;
+    }
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    EXPECT_EQ(after.st_size, 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+    EXPECT_TRUE(f.named_by(c.path));
+    EXPECT_TRUE(f.write("new bytes"));
+    EXPECT_TRUE(f.flush());
+    EXPECT_EQ(read_bytes(path), "new bytes");
+  }
+  EXPECT_EQ(read_bytes(dir / "text"), "old text");
+  EXPECT_EQ(fs::hard_link_count(dir / "text"), 1u);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "nowhere")));
+
+  // The name leads to the file only until another takes it; a move takes the
+  // file along and leaves a closed one.
+  File f;
+  ASSERT_TRUE(f.create_own("held", "wb"));
+  File moved = std::move(f);
+  EXPECT_TRUE(moved.named_by("held"));
+  EXPECT_FALSE(f.named_by("held"));
+  EXPECT_TRUE(f.close());
+  fs::rename(dir / "held", dir / "elsewhere");
+  write_bytes(dir / "held", "");
+  EXPECT_FALSE(moved.named_by("held"));
+  EXPECT_TRUE(moved.named_by("elsewhere"));
+}
+
 TEST(File, AFailedWriteIsReportedAndTruncateCutsBack) {
   ScratchDir dir;
   File full;

@@ -45,10 +45,10 @@ std::string article_line(const ArticleRecord& article) {
   return "<" + lines_field(article.lines) + "> " + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
 }
 
-int article_list(const LogSource& source, const GroupRecord& chosen) {
+int article_list(const LogSource& source, const GroupRecord& chosen, const File& held) {
   const GroupRecord group = chosen;
   File index;
-  if (!index.open(kArticleIndexFile, "rb")) fatal_end(kIndexNotOpened);
+  if (!index.open_duplicate(held, "rb")) fatal_end(kIndexNotOpened);
   File log;
   if (!source.open(log)) fatal_end(kLogNotOpened);
   PagedList list;

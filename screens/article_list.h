@@ -8,13 +8,15 @@
 #include "index/group_record.h"
 #include "screens/paged_list.h"
 
+class File;
 class LogSource;
 
 extern ListCursor article_cursor;
 
-// Opens the article index and the log on every entry and closes both on leaving;
-// ends the program when either cannot be opened.
-int article_list(const LogSource& log, const GroupRecord& group);
+// Opens the article index (of its own, on the file `index` is open on) and the
+// log on every entry and closes both on leaving; ends the program when either
+// cannot be opened.
+int article_list(const LogSource& log, const GroupRecord& group, const File& index);
 
 // An article's line: "<%5.5d> %-15.15s  %-55.55s" with its lines, From and Subject.
 std::string article_line(const ArticleRecord& article);

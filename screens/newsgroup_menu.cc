@@ -30,9 +30,9 @@ std::string menu_line(const GroupRecord& group) {
   return "    " + fixed_width(group.name, name_width) + " <" + count + ">";
 }
 
-int newsgroup_menu(const LogSource& log) {
+int newsgroup_menu(const LogSource& log, const IndexFiles& files) {
   File groups;
-  if (!groups.open(kGroupListFile, "rb")) fatal_end(kGroupListNotOpened);
+  if (!groups.open_duplicate(files.groups, "rb")) fatal_end(kGroupListNotOpened);
   PagedList list;
   list.count = last_group_index + uint64_t{1};
   list.title = std::string(kTitle);
@@ -42,7 +42,7 @@ int newsgroup_menu(const LogSource& log) {
     return menu_line(*group);
   };
   list.choose = [&](uint64_t index) {
-    if (const std::optional<GroupRecord> group = read_group(groups, index)) article_list(log, *group);
+    if (const std::optional<GroupRecord> group = read_group(groups, index)) article_list(log, *group, files.articles);
   };
   list.leaving_ends_program = true;
   run_paged_list(list, menu_cursor);

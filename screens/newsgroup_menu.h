@@ -5,15 +5,18 @@
 #include <string>
 
 #include "index/group_record.h"
+#include "index/index_files.h"
 #include "screens/paged_list.h"
 
 class LogSource;
 
 extern ListCursor menu_cursor;
 
-// Keeps the group list file open until the user leaves; ends the program when it
-// cannot be opened.
-int newsgroup_menu(const LogSource& log);
+// Reads the group list and the article index from the files the grouping pass
+// holds, never by their names, which others may have taken by now. Keeps the
+// group list file open until the user leaves; ends the program when it cannot be
+// opened.
+int newsgroup_menu(const LogSource& log, const IndexFiles& files);
 
 // A group's line: "    %-68.68s <%d>" with its name and its count, unsigned.
 std::string menu_line(const GroupRecord& group);

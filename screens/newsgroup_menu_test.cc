@@ -21,7 +21,7 @@ TEST(NewsgroupMenuDeathTest, AGroupListThatCannotBeOpenedEndsTheProgram) {
         setenv("LC_ALL", "C", 1);
         console_init(-1, fd);
         write_bytes("news.log", "=== <1> fj.a\r\n---\r\n");
-        newsgroup_menu(LogSource("news.log"));
+        newsgroup_menu(LogSource("news.log"), IndexFiles{});
         std::exit(0);
       },
       testing::ExitedWithCode(1), "");

@@ -4,6 +4,7 @@
 // end with its message and status, or run as usual, with the terminal put back and
 // no index file left after a normal end.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -83,6 +84,10 @@ TEST(InputFaults, IndexFilesLeftWritableInADirectoryThatIsNot) {
   for (const char* name : kIndexFiles) {
     write_bytes(dir / name, std::string(5000, '\x01'));
     fs::permissions(dir / name, fs::perms::all);
+    // The user's own, as zeb takes no other user's file for its index.
+    if (running_as_root()) {
+      ASSERT_EQ(::chown((dir / name).c_str(), kNobody, kNobody), 0);
+    }
   }
   forbid_writing(dir.path());
   ProgramRun run = run_program(ZEB_BINARY, {"news.log"}, "\rqq", {}, {.unprivileged = true});
@@ -305,34 +310,30 @@ TEST(InputFaults, IndexFilesThatCannotBeWritten) {
   auto not_written = [](const fs::path& dir) {
     return sjis("インデックスファイルを ") + dir.string() + sjis(" に書き込めません。空き容量を確かめてください。\n");
   };
-  for (const char* full : {"ng_list.idx", "temp.idx"}) {
-    ScratchDir dir;
-    write_bytes(dir / "news.log", kTwoGroups);
-    fs::create_symlink("/dev/full", dir / full);
-    ProgramRun run = run_zeb({"news.log"}, "\r");
-    EXPECT_EQ(run.status, 1) << full;
-    EXPECT_EQ(run.output, kBanner + scanning() + not_written(dir.path())) << full;
-    EXPECT_EQ(index_files_in(dir.path()), "") << full;
-  }
   {
-    // The article index is written under another name and then takes its own:
-    // a link of that name is replaced, never written through.
+    // The index files are made where the names were, never written through a
+    // link: /dev/full at every name is replaced.
     ScratchDir dir;
     write_bytes(dir / "news.log", kTwoGroups);
-    fs::create_symlink("/dev/full", dir / "zeb_temp.idx");
+    for (const char* name : kIndexFiles) fs::create_symlink("/dev/full", dir / name);
     ProgramRun run = run_zeb({"news.log"}, "q");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(index_files_in(dir.path()), "");
   }
   // A file size limit stops the article index after its first record; in the
   // wide layout, its entries as the log is scanned, or its groups' runs after
-  // them.
+  // them, or the group list of a log whose every article has a group of its
+  // own, 56 bytes a group against the index's 24 an article.
   std::string wide_log;
-  for (int i = 0; i < 70000; ++i) wide_log += "=== <1> fj.g" + std::to_string(i % 3) + "\n---\n";
+  std::string groups_log;
+  for (int i = 0; i < 70000; ++i) {
+    wide_log += "=== <1> fj.g" + std::to_string(i % 3) + "\n---\n";
+    groups_log += "=== <1> fj.g" + std::to_string(i) + "\n---\n";
+  }
   const struct {
     std::string log;
     long limit;
-  } limits[] = {{kTwoGroups, 500}, {wide_log, 300'000}, {wide_log, 1'200'000}};
+  } limits[] = {{kTwoGroups, 500}, {wide_log, 300'000}, {wide_log, 1'200'000}, {groups_log, 2'500'000}};
   for (const auto& [log, limit] : limits) {
     ScratchDir dir;
     write_bytes(dir / "news.log", log);
@@ -343,13 +344,16 @@ TEST(InputFaults, IndexFilesThatCannotBeWritten) {
   }
 }
 
+// The log is opened again by its name for each article list, and ends zeb once
+// it is no file; the article index is read from the file zeb holds, whatever
+// has taken its name.
 TEST(InputFaults, AFileReplacedByADirectoryWhileTheMenuRuns) {
   struct Case {
     const char* file;
-    std::string message;  // as the terminal shows it
+    std::string message;  // as the terminal shows it; "" for none, the list shown
   };
   const Case cases[] = {
-      {"zeb_temp.idx", "idx_fpファイルがオープンできません\r\n"},
+      {"zeb_temp.idx", ""},
       {"news.log", "ログファイルがオープン出来ません\r\n"},
   };
   for (const Case& c : cases) {
@@ -362,11 +366,16 @@ TEST(InputFaults, AFileReplacedByADirectoryWhileTheMenuRuns) {
     fs::remove(dir / c.file);
     fs::create_directory(dir / c.file);
     t.send("\r");
+    if (c.message.empty()) {
+      ASSERT_TRUE(t.wait_for_text("a-second")) << t.screen();
+      t.send("qq");
+    }
     ASSERT_TRUE(t.wait_exit()) << c.file;
-    EXPECT_EQ(t.exit_status(), 1) << c.file;
+    EXPECT_EQ(t.exit_status(), c.message.empty() ? 0 : 1) << c.file;
     EXPECT_TRUE(t.termios_restored()) << c.file << ": " << t.termios_difference();
     EXPECT_NE(t.output().find(c.message), std::string::npos) << c.file << "\n" << t.screen();
-    EXPECT_TRUE(fs::exists(dir / "ng_list.idx")) << c.file;
+    EXPECT_TRUE(fs::is_directory(dir / c.file)) << c.file;
+    EXPECT_EQ(fs::exists(dir / "ng_list.idx"), !c.message.empty()) << c.file;
   }
 }
 

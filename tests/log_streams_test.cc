@@ -229,6 +229,8 @@ TEST_F(LogStreams, NoCopyIsLeftWhateverEndsZeb) {
     ASSERT_TRUE(t->wait_exit());
     EXPECT_EQ(t->exit_status(), 128 + sig);
     EXPECT_TRUE(fs::is_empty(tmp));
+    // A killed zeb leaves its index files, which no later zeb made: they stay.
+    for (const char* name : kIndexFiles) fs::remove(dir / name);
   }
   // A fatal end once the copy is made: a compressed log without an article.
   write_bytes(dir / "none.log.gz", gzip_bytes("no article here\r\n"));

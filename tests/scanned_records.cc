@@ -10,14 +10,27 @@ std::vector<ArticleRecord> decode_records(const ScannedArticles& articles) {
   return records;
 }
 
+namespace {
+
+// The wide layout's scratch file as the scanner holds it.
+std::string scratch_bytes(const ScannedArticles& articles) {
+  std::string bytes;
+  char piece[64 * 1024];
+  while (size_t n = articles.files.scratch.read_raw_at(static_cast<int64_t>(bytes.size()), piece, sizeof piece)) {
+    bytes.append(piece, n);
+  }
+  return bytes;
+}
+
+}  // namespace
+
 std::string record_bytes(const ScannedArticles& articles) {
   std::string bytes;
   articles.for_each([&](const ArticleBytes& record) {
     bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
   });
   if (articles.wide) {
-    articles.wide->entries.flush();
-    bytes = "wide " + read_bytes(kScratchIndexFile);
+    bytes = "wide " + scratch_bytes(articles);
     for (uint32_t group : articles.wide->group_of) {
       const GroupField& field = articles.wide->groups.field(group);
       bytes.append(reinterpret_cast<const char*>(field.data()), field.size());
@@ -27,8 +40,7 @@ std::string record_bytes(const ScannedArticles& articles) {
 }
 
 std::vector<WideEntry> wide_entries(const ScannedArticles& articles) {
-  articles.wide->entries.flush();
-  std::string bytes = read_bytes(kScratchIndexFile);
+  std::string bytes = scratch_bytes(articles);
   std::vector<WideEntry> entries;
   for (size_t at = 0; at + WideEntry::kSize <= bytes.size(); at += WideEntry::kSize) {
     entries.push_back(decode_entry(reinterpret_cast<const unsigned char*>(bytes.data() + at)));

@@ -547,17 +547,18 @@ TEST_F(Screens, UnderTheCLocaleBytesPassUnchanged) {
   expect_ended_cleanly(0);
 }
 
-TEST_F(Screens, FilesThatVanishWhileTheMenuRuns) {
+// zeb reads the index files it holds, not their names: index files taken away
+// while the menu runs change nothing the user sees.
+TEST_F(Screens, IndexFilesThatVanishWhileTheMenuRuns) {
   start();
   fs::remove(dir / "zeb_temp.idx");
-  terminal->send("\r");
-  ASSERT_TRUE(terminal->wait_exit());
-  EXPECT_EQ(terminal->exit_status(), 1);
-  EXPECT_TRUE(terminal->termios_restored());
-  // "idx_fpファイルがオープンできません", written where the cursor stood
-  EXPECT_NE(terminal->output().find("idx_fpファイルがオープンできません\r\n"), std::string::npos)
-      << terminal->screen();
-  EXPECT_TRUE(fs::exists(dir / "ng_list.idx"));
+  fs::remove(dir / "ng_list.idx");
+  keys("\r");
+  EXPECT_EQ(terminal->row(2), list_row(0));
+  keys("q");
+  EXPECT_EQ(terminal->row(2), menu_row(0, 50));
+  keys("q");
+  expect_ended_cleanly(0);
 }
 
 TEST_F(Screens, ALogThatVanishesWhileTheMenuRuns) {
