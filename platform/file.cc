@@ -82,12 +82,16 @@ namespace {
 // The user's own plain file at `path`, as lstat saw it in `named`, opened to be
 // emptied: never through a link, never waiting, and only while it is still that
 // one file with no other name. -1 otherwise.
+// What zeb makes for itself holds what it read from the user's log: in a
+// directory others share, only the user reads it.
+constexpr mode_t kOwnMode = 0600;
+
 int open_own_file(const std::string& path, int access, const struct stat& named) {
   int fd = ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != named.st_dev || st.st_ino != named.st_ino ||
-      st.st_uid != ::geteuid() || st.st_nlink != 1 || ftruncate(fd, 0) != 0) {
+      st.st_uid != ::geteuid() || st.st_nlink != 1 || ftruncate(fd, 0) != 0 || fchmod(fd, kOwnMode) != 0) {
     ::close(fd);
     return -1;
   }
@@ -107,7 +111,7 @@ bool File::create_own(const std::string& path, const char* mode) {
   // the way; a name that keeps changing under us is given up after a few.
   for (int round = 0; round < 8; ++round) {
     // O_EXCL fails on a link too, wherever it leads, and on a FIFO without waiting.
-    int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnMode);
     if (fd >= 0) {
       adopt(fd, mode);
       return true;

@@ -60,8 +60,10 @@ class File {
   // emptied, as "w" would. Anything else (a symbolic link, wherever it leads; a
   // FIFO; a device; another user's file; a file with a second name) is removed
   // where the directory lets this user remove it, and the file is made in its
-  // place, only by this open (O_EXCL). A directory, or what may not be removed,
-  // stays as it was and the open fails: errno EISDIR, EPERM, EACCES.
+  // place, only by this open (O_EXCL). Either way only the user may read it
+  // (0600), as it holds what was read from the user's files. A directory, or
+  // what may not be removed, stays as it was and the open fails: errno EISDIR,
+  // EPERM, EACCES.
   bool create_own(const std::string& path, const char* mode);
   // Whether `path`, a link there not followed, names the very file this one is
   // open on: not so once another file has taken the name.

@@ -316,7 +316,12 @@ TEST(File, CreateOwnNeverWritesThroughWhatStandsAtThePath) {
     bool in_place;                  // the file that stood there, emptied
   } cases[] = {
       {"new", nullptr, 0, false},
-      {"own", [](const fs::path& p) { write_bytes(p, "an earlier run's"); }, 0, true},
+      {"own",
+       [](const fs::path& p) {
+         write_bytes(p, "an earlier run's");
+         fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+       },
+       0, true},
       {"to-text", [](const fs::path& p) { fs::create_symlink("text", p); }, 0, false},
       {"dangling", [](const fs::path& p) { fs::create_symlink("nowhere", p); }, 0, false},
       {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, 0, false},
@@ -345,6 +350,8 @@ TEST(File, CreateOwnNeverWritesThroughWhatStandsAtThePath) {
     EXPECT_TRUE(S_ISREG(after.st_mode));
     EXPECT_EQ(after.st_size, 0);
     EXPECT_EQ(after.st_ino == before.st_ino, c.in_place);
+    // What others could read before, the user's earlier file too, no longer.
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
     EXPECT_TRUE(f.named_by(c.path));
     EXPECT_TRUE(f.write("new bytes"));
     EXPECT_TRUE(f.flush());
