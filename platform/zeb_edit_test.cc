@@ -81,7 +81,8 @@ class ZebEdit : public testing::Test {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir.path())) {
       std::string name = entry.path().filename().string();
-      bool own = name == "ed" || name == "tmp" || name == "runs" || name == kName;
+      bool own = name == "ed" || name == "tmp" || name == "runs" || name == kName || name == "keys" || name == "out" ||
+                 name == "left";
       for (const char* prefix : {"args", "seen", "type", "replace", "do", "signal", "bin", "notes"}) own = own || name.starts_with(prefix);
       if (!own) names.push_back(name);
     }
@@ -173,6 +174,9 @@ TEST_F(ZebEdit, TextWithoutAShiftJisFormIsNeverLost) {
         << run.output;
     if (c.again) {
       EXPECT_EQ(run.status, 0);
+      // Mended, and nothing new said: no Enter is asked for, and the next key
+      // is zeb's.
+      EXPECT_TRUE(run.output.ends_with("Edit again? [Y/n] ")) << run.output;
       EXPECT_EQ(file("runs"), "2\n");
       EXPECT_EQ(file("seen2"), old_text + typed);  // the text as the user left it
       EXPECT_EQ(shown_bytes(file(kName)), shown_bytes(crlf(sjis(old_text + "smile :) 表\n"))));
@@ -291,10 +295,11 @@ TEST_F(ZebEdit, AFileThatCannotBeConvertedIsLeftAsItWas) {
     std::vector<std::string> env;
     std::string message;
   } cases[] = {
-      // Under UTF-8 such bytes travel as private-use characters, which EUC-JP lacks.
-      {"bytes that are no Shift-JIS character, under EUC-JP", "fine\r\nbroken \x85\x40 here\r\n", under("EUC-JP"),
+      // Under UTF-8 such bytes travel as private-use characters, which Latin-1 lacks.
+      {"bytes that are no Shift-JIS character, under Latin-1", "fine\r\nbroken \x85\x40 here\r\n",
+       under("ISO-8859-1"),
        "zeb-edit: line 2 of ./" + kName +
-           " has bytes that are no Shift-JIS character, and EUC-JP has no character to stand for them; "
+           " has bytes that are no Shift-JIS character, and ISO-8859-1 has no character to stand for them; "
            "the file is as it was.\n"},
       {"a character the locale's set lacks", "fine\r\n" + sjis("漢字\r\n"), under("ISO-8859-1"),
        "zeb-edit: line 2 of ./" + kName + " has a character that ISO-8859-1 cannot show; the file is as it was.\n"},
@@ -316,35 +321,81 @@ TEST_F(ZebEdit, AFileThatCannotBeConvertedIsLeftAsItWas) {
   }
 }
 
-// SIGHUP or SIGTERM while such a message waits for Enter ends zeb-edit, the
-// copy's directory removed, as at any other moment.
+// A message waits for Enter with nothing of zeb-edit's own left in $TMPDIR, so
+// that a terminal killed meanwhile leaves nothing there, even by a signal that
+// nothing can act on; SIGHUP or SIGTERM ends zeb-edit as at any other moment.
+// The message is one of a refusal, or one after the editor has run.
 TEST_F(ZebEdit, ASignalWhileAMessageWaitsEndsIt) {
   fs::create_directory(dir / "bin");
-  write_bytes(dir / "bin/locale", "#!/bin/sh\necho EUC-JP\n");
+  write_bytes(dir / "bin/locale", "#!/bin/sh\necho \"$CHARMAP\"\n");
   fs::permissions(dir / "bin/locale", fs::perms::owner_all);
-  write_bytes(dir / kName, "\x85\x40\r\n");
-  // Enter never comes: the input is a FIFO held open. A zeb-edit that goes on
-  // waiting is killed after a while.
+  // Enter never comes: the input is a FIFO held open, which gives the answer
+  // to "Edit again?" alone. A zeb-edit that goes on waiting is killed after a
+  // while.
   const char* const script = R"(mkfifo keys; exec 3<>keys
 "$0" "$1" <keys >out 2>&1 & pid=$!
+(sleep 20; kill -KILL $pid) 2>/dev/null & watchdog=$!
+if [ -n "$3" ]; then until grep -q "Edit again" out; do sleep 0.05; done; echo "$3" >&3; fi
 until grep -q "Press Enter" out; do sleep 0.05; done
-(sleep 10; kill -KILL $pid) 2>/dev/null & watchdog=$!
+ls -A tmp >left
 kill -$2 $pid; wait $pid; echo "status $?"; kill $watchdog; cat out
 )";
-  for (const char* signal : {"HUP", "TERM"}) {
-    SCOPED_TRACE(signal);
-    for (const char* name : {"keys", "out"}) fs::remove(dir / name);
-    ProgramRun run = run_program("/bin/sh", {"-c", script, zeb_edit_program(), kName, signal}, "",
-                                 {"LC_ALL=C.UTF-8", "TMPDIR=" + (dir / "tmp").string(), "VISUAL=./ed",
-                                  "PATH=" + (dir / "bin").string() + ":" + std::getenv("PATH")},
-                                 {.no_terminal = true});
-    const int status = std::string(signal) == "HUP" ? 128 + 1 : 128 + 15;
-    EXPECT_TRUE(run.output.starts_with("status " + std::to_string(status) + "\n")) << run.output;
-    EXPECT_TRUE(run.output.ends_with("Press Enter to go on. ")) << run.output;
-    EXPECT_FALSE(temporary_files_left());
-    EXPECT_EQ(file(kName), "\x85\x40\r\n");
+  struct Case {
+    const char* what;
+    std::string charmap;
+    std::string typed;   // by the editor
+    std::string answer;  // to "Edit again?"
+    std::string after;   // the file
+  } cases[] = {
+      {"refused", "ISO-8859-1", "", "", "\x85\x40\r\n"},
+      {"declined to edit again", "UTF-8", "😀\n", "n", "\x85\x40\r\n\x81\xAC\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (const char* signal : {"HUP", "TERM", "KILL"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + signal);
+      for (const std::string& name : others()) fs::remove_all(dir / name);
+      for (const char* name : {"keys", "out", "left", "runs"}) fs::remove(dir / name);
+      write_bytes(dir / kName, "\x85\x40\r\n");
+      write_bytes(dir / "type1", c.typed);
+      ProgramRun run = run_program("/bin/sh", {"-c", script, zeb_edit_program(), kName, signal, c.answer}, "",
+                                   {"LC_ALL=C.UTF-8", "TMPDIR=" + (dir / "tmp").string(), "VISUAL=./ed",
+                                    "CHARMAP=" + c.charmap,
+                                    "PATH=" + (dir / "bin").string() + ":" + std::getenv("PATH")},
+                                   {.no_terminal = true});
+      EXPECT_EQ(file("left"), "");
+      const int status = std::string(signal) == "HUP" ? 128 + 1 : std::string(signal) == "TERM" ? 128 + 15 : 128 + 9;
+      EXPECT_TRUE(run.output.starts_with("status " + std::to_string(status) + "\n")) << run.output;
+      EXPECT_TRUE(run.output.ends_with("Press Enter to go on. ")) << run.output;
+      EXPECT_FALSE(temporary_files_left());
+      EXPECT_EQ(shown_bytes(file(kName)), shown_bytes(c.after));
+      // The text as the user wrote it stays where it was named.
+      EXPECT_EQ(others().size(), c.typed.empty() ? 0u : 1u);
+    }
   }
-  for (const char* name : {"keys", "out"}) fs::remove(dir / name);
+  for (const char* name : {"keys", "out", "left"}) fs::remove(dir / name);
+}
+
+// Where the editor's text can go neither into the file nor beside it, it stays
+// in its copy's directory, named, and nothing else of zeb-edit's stays there.
+TEST_F(ZebEdit, ACopyKeptWhereItWasLeavesNothingElse) {
+  write_bytes(dir / "type1", "了解\n");
+  ProgramRun run = run_program("/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>&1", zeb_edit_program(), "none/reply.txt"},
+                               "\n", {"LC_ALL=C.UTF-8", "TMPDIR=" + (dir / "tmp").string(), "VISUAL=./ed"},
+                               {.no_terminal = true});
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(dir / "tmp")) {
+    left.push_back(fs::relative(entry.path(), dir / "tmp").string());
+  }
+  std::sort(left.begin(), left.end());
+  ASSERT_EQ(left.size(), 3u) << testing::PrintToString(left);
+  EXPECT_EQ(left[1], left[0] + "/edit");
+  EXPECT_EQ(left[2], left[0] + "/edit/reply.txt");
+  EXPECT_EQ(file("tmp/" + left[2]), "了解\n");
+  EXPECT_NE(run.output.find("zeb-edit: none/reply.txt could not be written; your text is kept in " +
+                            (dir / "tmp" / left[2]).string() + "\nPress Enter to go on. "),
+            std::string::npos)
+      << run.output;
 }
 
 // Bytes that CP932 leaves undefined (a JIS X 0213 kanji of an old log, a vendor's
@@ -381,6 +432,112 @@ TEST_F(ZebEdit, BytesThatShiftJisLeavesUndefinedComeBackAsTheyWere) {
     EXPECT_EQ(others(), std::vector<std::string>{});
     EXPECT_FALSE(temporary_files_left());
   }
+}
+
+// The lines the editor left as they were come back byte for byte, the NEC and
+// IBM codes that CP932 would write otherwise, and their line ends, too; a line
+// changed gets CP932's own codes. Under UTF-8, and under EUC-JP.
+TEST_F(ZebEdit, LinesTheEditorLeftComeBackByteForByte) {
+  fs::create_directory(dir / "bin");
+  write_bytes(dir / "bin/locale", "#!/bin/sh\necho \"$CHARMAP\"\n");
+  fs::permissions(dir / "bin/locale", fs::perms::owner_all);
+  // ≒ 纊 Ⅰ in their NEC and IBM codes, 兊 in NEC's.
+  const std::string quote = "> \x87\x90 \xED\x40 \xFA\x4A\r\n";
+  const std::string second = "> second \xED\x41\r\n";
+  const std::string bare = "bare \xED\x40\n";
+  const std::string last = "end\r\n";
+  struct Case {
+    const char* what;
+    std::string commands;  // the editor's, in the C locale
+    std::string after;
+  } cases[] = {
+      {"one line changed", "sed -i '2s/second/2nd/' \"$f\"", quote + "> 2nd \xFA\x5D\r\n" + bare + last},
+      {"a line put in, one taken out", "sed -i -e '1i new' -e '$d' \"$f\"", "new\r\n" + quote + second + bare},
+      {"a line moved", "sed -i -n -e '1h;2,3p;4{p;g;p}' \"$f\"", second + bare + last + quote},
+  };
+  for (const char* charmap : {"UTF-8", "EUC-JP"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(charmap) + ": " + c.what);
+      fs::remove(dir / "runs");
+      write_bytes(dir / kName, quote + second + bare + last);
+      write_bytes(dir / "do1", "LC_ALL=C " + c.commands);
+      ProgramRun run = edit("C.UTF-8", "", {"VISUAL=./ed", std::string("CHARMAP=") + charmap,
+                                            "PATH=" + (dir / "bin").string() + ":" + std::getenv("PATH")});
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(shown_bytes(file(kName)), shown_bytes(c.after));
+      EXPECT_FALSE(temporary_files_left());
+    }
+  }
+  fs::remove(dir / "do1");
+}
+
+// Under EUC-JP every quote opens: the characters EUC-JP itself lacks (NEC's and
+// IBM's, ∥ － ￠ ￡ ￢ in CP932's forms) in eucJP-ms's, the bytes that are no
+// character in forms of their own, and all come back.
+TEST_F(ZebEdit, UnderEucJpEveryQuoteOpens) {
+  fs::create_directory(dir / "bin");
+  write_bytes(dir / "bin/locale", "#!/bin/sh\necho EUC-JP\n");
+  fs::permissions(dir / "bin/locale", fs::perms::owner_all);
+  const std::string quote =
+      "> \x81\x61\x81\x7C\x81\x91\x81\x92\x81\xCA \x87\x40 \x87\x90 \xFA\x40 \xED\x40 \x85\x40 \xF0\x40\r\n"
+      "> lone \x93\r\n";
+  const std::string seen =
+      "> \xA1\xC2\xA1\xDD\xA1\xF1\xA1\xF2\xA2\xCC \xAD\xA1 \xAD\xF0 \x8F\xF3\xF3 \x8F\xD4\xE3 \xA9\xA1 \xF5\xA1\n"
+      "> lone \x8F\xF1\xB4\n";
+  write_bytes(dir / kName, quote);
+  write_bytes(dir / "type1", "\xCE\xBB\xB2\xF2 \xAD\xA2\n");  // 了解 ②
+  ProgramRun run = edit("C.UTF-8", "", {"VISUAL=./ed", "PATH=" + (dir / "bin").string() + ":" + std::getenv("PATH")});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(shown_bytes(file("seen1")), shown_bytes(seen));
+  EXPECT_EQ(shown_bytes(file(kName)), shown_bytes(quote + "\x97\xB9\x89\xF0 \x87\x41\r\n"));
+  EXPECT_FALSE(temporary_files_left());
+}
+
+// A file on which no editor ran is noted for zeb, which then offers nothing of
+// it: where zeb-edit refuses, and where the editor cannot be run at all.
+TEST_F(ZebEdit, AFileNotEditedIsNotedForZeb) {
+  fs::create_directory(dir / "bin");
+  write_bytes(dir / "bin/locale", "#!/bin/sh\necho \"$CHARMAP\"\n");
+  fs::permissions(dir / "bin/locale", fs::perms::owner_all);
+  const fs::path here = fs::canonical(dir.path());
+  const std::string unedited = std::string("unedited") + '\0' + (here / ("./" + kName)).string() + '\0';
+  struct Case {
+    const char* what;
+    std::string charmap;
+    std::string editor;
+    std::string commands;  // the editor's own
+    int status;
+    bool noted;
+  } cases[] = {
+      {"refused", "ISO-8859-1", "./ed", "", 1, true},
+      {"no editor there", "UTF-8", "./no-editor", "", 127, true},
+      {"no editor there, the file itself given", "ANSI_X3.4-1968", "./no-editor", "", 127, true},
+      {"an editor that cannot be run", "UTF-8", "./tmp", "", 126, true},
+      {"edited", "UTF-8", "./ed", "", 0, false},
+      {"edited, the file itself given", "ANSI_X3.4-1968", "./ed", "", 0, false},
+      {"edited by an editor that ends with 127", "UTF-8", "./ed", "echo new >> \"$f\"; exit 127", 127, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(dir / kName, "\x85\x40\r\n");
+    write_bytes(dir / "notes", "");
+    write_bytes(dir / "do1", c.commands);
+    fs::remove(dir / "runs");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "notes").c_str(), &st), 0);
+    ProgramRun run = run_program("/bin/sh", {"-c", "exec 4>>notes; exec \"$0\" \"$1\" 2>&1", zeb_edit_program(), kName},
+                                 "\n",
+                                 {"LC_ALL=C.UTF-8", "TMPDIR=" + (dir / "tmp").string(), "VISUAL=" + c.editor,
+                                  "CHARMAP=" + c.charmap, "ZEB_KEPT_NOTES=4:" + std::to_string(st.st_ino),
+                                  "PATH=" + (dir / "bin").string() + ":" + std::getenv("PATH")},
+                                 {.no_terminal = true});
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(shown_bytes(file("notes")), shown_bytes(c.noted ? unedited : ""));
+    EXPECT_FALSE(temporary_files_left());
+  }
+  fs::remove(dir / "do1");
 }
 
 // zeb-edit converts with its own converter beside it, which the build puts there
