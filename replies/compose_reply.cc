@@ -1,7 +1,6 @@
 #include "replies/compose_reply.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -55,10 +54,30 @@ constexpr Templates kReplyTemplates{setting::rpl_in, setting::rpl_fwd, setting::
 }
 
 // An existing PAD file is only ever opened for update: creating it anew would
-// empty it, so that is done only when there is none. Says whether it was made.
+// empty it, so that is done only when there is none, and, as for the reply
+// file, only as a file made here: never through a link someone put at the path
+// meanwhile, which would choose where the text goes. The user's own link leads
+// to the PAD file as ever, but one of another user's in a directory such as /tmp
+// is refused, as the system refuses it where it protects links, and so is a
+// link that leads nowhere: nothing is made through it. A FIFO would have the
+// text read by whoever holds its other end, and keep the program waiting once
+// its buffer is full. Says whether the file was made here.
 bool open_pad(File& pad, const std::string& path) {
-  if (pad.open(path, "r+")) return false;
-  if (errno == ENOENT && pad.open(path, "w+")) return true;
+  // Something that comes to the path between two looks is looked at again.
+  for (int look = 0; look < 3; ++look) {
+    bool opened = pad.open(path, "r+", {.no_follow = true});
+    if (!opened && errno == ELOOP) {
+      if (!link_may_be_followed(path) || !pad.open(path, "r+")) fail(kPadOpenFailed);
+      opened = true;
+    }
+    if (opened) {
+      if (pad.is_fifo()) fail(kPadOpenFailed);
+      return false;
+    }
+    if (errno != ENOENT) fail(kPadOpenFailed);
+    if (pad.open(path, "w+", {.no_follow = true, .exclusive = true})) return true;
+    if (errno != EEXIST) fail(kPadOpenFailed);
+  }
   fail(kPadOpenFailed);
 }
 
@@ -86,11 +105,9 @@ PadTail save_tail(const std::string& path, int64_t at) {
 }
 
 void restore_tail(const std::string& path, const PadTail& tail) {
+  // One made here was made at the path itself, never through a link.
   if (tail.created) {
-    // What was made is the file the path leads to, through any symbolic link.
-    std::error_code unresolved;
-    const std::filesystem::path made = std::filesystem::canonical(path, unresolved);
-    remove_file(unresolved ? path : made.string());
+    remove_file(path);
     return;
   }
   File raw;

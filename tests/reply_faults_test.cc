@@ -3,8 +3,10 @@
 // bytes, the user's text survives on disk, and zeb ends with the terminal put back.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -103,13 +105,12 @@ TEST_F(ReplyFaults, APadOnAFailingDiskKeepsItsOldBytesAndTheReply) {
     const char* what;
     std::optional<std::string> pad;  // none: there is no PAD file
     std::string before_zeb;
-    const char* link_to = nullptr;  // zeb.pad a symbolic link to this
+    const char* link_to = nullptr;  // zeb.pad a symbolic link to this, which leads to a file
   } cases[] = {
       {"the PAD file ends at 0x1A", old_text + "\x1A", limit + "trap '' XFSZ; "},
       {"bytes after the 0x1A", old_text + "\x1A" "after the end\r\n", limit + "trap '' XFSZ; "},
       {"no 0x1A", old_text, limit + "trap '' XFSZ; "},
       {"no PAD file yet", std::nullopt, limit + "trap '' XFSZ; "},
-      {"no PAD file yet where its link leads", std::nullopt, limit + "trap '' XFSZ; ", "real.pad"},
       {"a full device", std::nullopt, "", "/dev/full"},
       // The limit's signal at its default would end zeb in the middle of the text.
       {"SIGXFSZ not ignored", old_text + "\x1A", limit},
@@ -133,10 +134,89 @@ TEST_F(ReplyFaults, APadOnAFailingDiskKeepsItsOldBytesAndTheReply) {
       EXPECT_TRUE(file("zeb.pad") == *c.pad) << "the PAD file changed";
     } else if (c.link_to) {
       EXPECT_EQ(fs::read_symlink(dir / "zeb.pad"), c.link_to);
-      EXPECT_FALSE(exists("real.pad"));
     } else {
       EXPECT_FALSE(exists("zeb.pad"));
     }
+  }
+}
+
+// The PAD file's path in a directory others may write: zeb writes the text only
+// into a file it makes there itself, or one the user's own links lead to, and
+// never into a FIFO, which would keep it waiting and hand the text to its reader.
+TEST_F(ReplyFaults, APadPathOthersMayHavePlantedIsRefused) {
+  const bool root = running_as_root();
+  const std::string appended = "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + kUser + kRplBack);
+  // In `shared`, sticky and open to all as /tmp is, or beside zeb; links, then
+  // what zeb is to make of the reply.
+  struct Link {
+    const char* at;
+    const char* to;
+    bool nobodys;  // owned by another user
+  };
+  struct Case {
+    const char* what;
+    const char* padfile;
+    std::vector<Link> links;
+    bool fifo_at_target;    // target.pad a FIFO rather than a file with kOldPad
+    bool refused;           // else target.pad gets the text
+    bool shared_nobodys = false;  // `shared` owned by that other user
+  } cases[] = {
+      {"another user's link in a sticky directory", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", true}},
+       false, true},
+      {"another user's link that leads nowhere", "shared/zeb.pad", {{"shared/zeb.pad", "../made.pad", true}},
+       false, true},
+      {"another user's link further on", "zeb.pad",
+       {{"zeb.pad", "shared/pad", false}, {"shared/pad", "../target.pad", true}}, false, true},
+      {"the user's own link that leads nowhere", "zeb.pad", {{"zeb.pad", "made.pad", false}}, false, true},
+      {"a FIFO", "target.pad", {}, true, true},
+      {"the user's link to a FIFO", "zeb.pad", {{"zeb.pad", "target.pad", false}}, true, true},
+      {"the user's own link in a sticky directory", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", false}},
+       false, false},
+      {"the directory owner's link", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", true}}, false, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool needs_root = c.shared_nobodys || std::any_of(c.links.begin(), c.links.end(),
+                                                            [](const Link& l) { return l.nobodys; });
+    if (needs_root && !root) continue;  // only root gives a link to another user
+    fresh();
+    write_bytes(dir / "user.txt", c.fifo_at_target ? long_text() : kUser);
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+    if (c.shared_nobodys) {
+      ASSERT_EQ(::chown((dir / "shared").c_str(), kNobody, kNobody), 0);
+    }
+    if (c.fifo_at_target) {
+      ASSERT_EQ(::mkfifo((dir / "target.pad").c_str(), 0600), 0);
+    } else {
+      write_bytes(dir / "target.pad", kOldPad);
+    }
+    for (const Link& l : c.links) {
+      fs::create_symlink(l.to, dir / l.at);
+      if (l.nobodys) {
+        ASSERT_EQ(::lchown((dir / l.at).c_str(), kNobody, kNobody), 0);
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", c.padfile), "", editor_that("")));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question("y"));
+    if (!c.refused) {
+      ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
+      EXPECT_EQ(file("target.pad"), appended);
+      EXPECT_FALSE(exists("reply.txt"));
+      continue;
+    }
+    t->send("y");
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), 1);
+    EXPECT_EQ(rows_written(*t), (std::vector<std::string>{kPadOpenFailed, kept_row("reply.txt")}));
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+    EXPECT_FALSE(exists("made.pad")) << "a PAD file was made through a link";
+    if (!c.fifo_at_target) {
+      EXPECT_EQ(file("target.pad"), kOldPad);
+    }
+    EXPECT_EQ(file("reply.txt"), crlf(kRplIn + kQuoted) + read_bytes(dir / "user.txt"));
   }
 }
 
