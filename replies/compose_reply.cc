@@ -34,6 +34,15 @@ constexpr std::string_view kPadWriteFailed =
     "PAD\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"
     "\x82\xC5\x82\xB5\x82\xBD\x81" "B";
 
+// "返信ファイル FILE に書き込めません。空き容量を確かめてください。", around the path
+constexpr std::string_view kReplyWriteFailed = "\x95\xD4\x90M\x83t\x83@\x83" "C\x83\x8B ";
+constexpr std::string_view kReplyWriteFailedAfter =
+    " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81" "B\x8B\xF3\x82\xAB\x97"
+    "e\x97\xCA\x82\xF0\x8Am\x82\xA9\x82\xDF\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
+// "何かキーを押してください。"
+constexpr std::string_view kPressAKey =
+    "\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
+
 constexpr size_t kCopyPiece = 80;
 // A text file's end lies among its last 128 bytes, so no more than that lies
 // from the append point on.
@@ -51,6 +60,21 @@ constexpr Templates kReplyTemplates{setting::rpl_in, setting::rpl_fwd, setting::
 [[noreturn]] void fail(std::string_view message) {
   clear_screen();
   fatal_end(message);
+}
+
+// Why the reply went no further, alone on the screen until a key; the page
+// comes back after it. `path` stands between the two texts.
+void say_until_key(std::string_view before, const std::string& path = {}, std::string_view after = {}) {
+  RedrawScope message([&] {
+    clear_screen();
+    console_write(before);
+    console_write_text(path);
+    console_write(after);
+    console_write("\n");
+    console_write(kPressAKey);
+  });
+  message.draw();
+  read_key();
 }
 
 // An existing PAD file is only ever opened for update: creating it anew would
@@ -191,9 +215,24 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   File reply;
   if (!reply.open(reply_path, "w", {.exclusive = true})) fail(kReplyOpenFailed);
   note_reply_file(reply_path);
-  reply.write(expand_template(article, get_setting(templates.opening)));
-  if (quote_answer == kYes) write_quote(log, reply, article.lines, article.lines_at_most);
-  reply.close();
+  bool written = false;
+  {
+    // A file-size limit met fails the write as a full disk does.
+    FileLimitScope limit_fails_writes;
+    written = reply.write(expand_template(article, get_setting(templates.opening)));
+    if (written && quote_answer == kYes) written = write_quote(log, reply, article.lines, article.lines_at_most);
+    // Most of it reaches the disk only here.
+    written = reply.close() && written;
+  }
+  // A reply cut short is no start for the user's text, nor for the PAD file:
+  // what there is of it, zeb's own bytes alone, goes.
+  if (!written) {
+    remove_file(reply_path);
+    forget_reply_file(reply_path);
+    log.seek(log_position);
+    say_until_key(kReplyWriteFailed, reply_path, kReplyWriteFailedAfter);
+    return;
+  }
 
   run_command(get_setting(setting::edit_tempfile));
 

@@ -220,6 +220,53 @@ TEST_F(ReplyFaults, APadPathOthersMayHavePlantedIsRefused) {
   }
 }
 
+// The disk under the reply file fills while zeb writes the opening and the
+// quote: the editor never gets a reply cut short, nothing of it stays, the PAD
+// file is as it was, and the page comes back after a word and a key.
+TEST_F(ReplyFaults, AReplyFileTheDiskCannotTakeGoesNoFurther) {
+  // 24 blocks, 12,288 bytes: an article of 300 lines is quoted in about 18 KB,
+  // one of 3,000 in more than the 128 KB written at a time.
+  const std::string limit = "ulimit -f 24; ";
+  struct Case {
+    const char* what;
+    int more_lines;
+    std::string before_zeb;
+  } cases[] = {
+      {"the quote fails as the file is closed", 300, limit + "trap '' XFSZ; "},
+      {"the quote fails as it is written", 3000, limit + "trap '' XFSZ; "},
+      // The limit's signal at its default would end zeb with the reply half made.
+      {"SIGXFSZ not ignored", 300, limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    write_bytes(dir / "zeb.pad", kOldPad);
+    prepare();
+    TestArticle long_one = article();
+    for (int i = 0; i < c.more_lines; ++i) {
+      long_one.body.push_back("a line of the long article that the reply file quotes, " + std::to_string(i));
+    }
+    write_bytes(dir / "news.log", log_text({long_one}));
+    ASSERT_NO_FATAL_FAILURE(run(c.before_zeb + "exec ./zeb news.log"));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send("y");
+    // "返信ファイル reply.txt に書き込めません。空き容量を確かめてください。"
+    const std::string said = "返信ファイル reply.txt に書き込めません。空き容量を確かめてください。";
+    ASSERT_TRUE(t->wait_for_text("何かキーを押してください。")) << t->screen();
+    EXPECT_EQ(rows_written(*t), (std::vector<std::string>{said, "何かキーを押してください。"}));
+    EXPECT_FALSE(exists("args.txt")) << "the editor ran";
+    EXPECT_FALSE(exists("reply.txt"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_page("x"));
+    EXPECT_EQ(file("zeb.pad"), kOldPad);
+    t->send("\x1b");
+    ASSERT_TRUE(t->wait_for_text("Taro <taro@exam  trains")) << t->screen();
+    t->send("q");
+    ASSERT_TRUE(t->wait_for_text("<1>")) << t->screen();
+    t->send("q");
+    expect_normal_end(0);
+  }
+}
+
 TEST_F(ReplyFaults, APadThatCannotBeWrittenKeepsItsBytesAndTheReply) {
   // Root writes any file: zeb runs as nobody then, in a directory open to it.
   const bool root = running_as_root();
