@@ -39,6 +39,11 @@ constexpr std::string_view kReplyWriteFailed = "\x95\xD4\x90M\x83t\x83@\x83" "C\
 constexpr std::string_view kReplyWriteFailedAfter =
     " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81" "B\x8B\xF3\x82\xAB\x97"
     "e\x97\xCA\x82\xF0\x8Am\x82\xA9\x82\xDF\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
+// "返信ファイルはエディタで開かれませんでした。PADファイルには書き込みません。"
+constexpr std::string_view kReplyNotEdited =
+    "\x95\xD4\x90M\x83t\x83@\x83" "C\x83\x8B\x82\xCD\x83G\x83" "f\x83" "B\x83^\x82\xC5\x8AJ\x82\xA9\x82\xEA"
+    "\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81" "BPAD\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x82\xCD"
+    "\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xDC\x82\xB9\x82\xF1\x81" "B";
 // "何かキーを押してください。"
 constexpr std::string_view kPressAKey =
     "\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
@@ -234,7 +239,17 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
     return;
   }
 
+  const int64_t notes_before = edit_notes_mark();
   run_command(get_setting(setting::edit_tempfile));
+  // zeb-edit gave up before the editor, and has said why: the user never saw
+  // this reply, which holds zeb's opening and quote alone, and none goes on.
+  if (edit_left_unedited(notes_before, reply_path)) {
+    remove_file(reply_path);
+    forget_reply_file(reply_path);
+    log.seek(log_position);
+    say_until_key(kReplyNotEdited);
+    return;
+  }
 
   if (confirm(kPadQuestion) == kYes) append_to_pad(article, templates, reply_path);
   log.seek(log_position);

@@ -40,6 +40,13 @@ void forget_reply_file(const std::string& path);
 // names: made at the start. Without one, zeb-edit's own messages name them.
 void open_edit_notes();
 
+// Where zeb-edit's notes stand now, for edit_left_unedited: -1 without notes.
+int64_t edit_notes_mark();
+// Whether zeb-edit noted, since `mark`, that it gave up on `path` without running
+// the editor on it (it said why itself): the file is as this program wrote it,
+// and the user never saw it. Such a note names no file kept.
+bool edit_left_unedited(int64_t mark, const std::string& path);
+
 // One row for each noted file that still holds text, from the cursor on; the
 // first on a new row when `after_text`. The program's last words: the notes are
 // taken in and their file closed first.

@@ -380,6 +380,44 @@ TEST_F(ReplyFaults, AnEditorThatCannotRunIsShownUntilAKey) {
   expect_texts_kept(true, crlf(kRplIn + kQuoted));
 }
 
+// zeb-edit gives up on a file without running the editor (it has said why) and
+// notes so for zeb, as the stand-in here does given refuse.flag: the reply the
+// user never saw goes no further, and with a word the page comes back. Only a
+// note of this reply counts, and no such note names a file kept.
+TEST_F(ReplyFaults, AReplyTheEditorNeverGotIsNotOffered) {
+  const char* const refusing_editor = R"(#!/bin/sh
+if [ -e refuse.flag ]; then
+  printf 'unedited\0%s\0' "$(pwd -P)/$1" >&"${ZEB_KEPT_NOTES%%:*}"
+  echo "$1" >> refused.txt
+  exit 1
+fi
+cat user.txt >> "$1"
+)";
+  write_bytes(dir / "zeb.pad", kOldPad);
+  write_bytes(dir / "user.txt", kUser);
+  write_bytes(dir / "refuse.flag", "");
+  ASSERT_NO_FATAL_FAILURE(start(config(), "", refusing_editor));
+  ASSERT_NO_FATAL_FAILURE(ask());
+  t->send("y");
+  ASSERT_TRUE(t->wait_for_text("何かキーを押してください。")) << t->screen();
+  EXPECT_EQ(rows_written(*t),
+            (std::vector<std::string>{"返信ファイルはエディタで開かれませんでした。PADファイルには書き込みません。",
+                                      "何かキーを押してください。"}));
+  EXPECT_FALSE(exists("reply.txt"));
+  ASSERT_NO_FATAL_FAILURE(answer_to_page("x"));
+  EXPECT_EQ(file("zeb.pad"), kOldPad);
+
+  // The PAD file given up on the same way, then a reply the editor gets.
+  t->send("p");
+  ASSERT_TRUE(t->wait_for([&] { return file("refused.txt") == "reply.txt\nzeb.pad\n" && rows() == page; }))
+      << t->screen();
+  fs::remove(dir / "refuse.flag");
+  ASSERT_NO_FATAL_FAILURE(reply("r", "n", "y"));
+  EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + kRplIn + kUser + kRplBack));
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+  expect_normal_end(0);
+}
+
 TEST_F(ReplyFaults, CtrlCInTheEditorEndsOnlyTheEditor) {
   write_bytes(dir / "zeb.pad", kOldPad);
   write_bytes(dir / "user.txt", kUser);
