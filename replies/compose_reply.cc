@@ -216,6 +216,7 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   // moved aside, never emptied. The reply file is then one made here, never one
   // someone put at the path meanwhile: in a directory open to others, a link or
   // a file of theirs would let them choose where the text goes, or read it.
+  note_edit_leftovers(reply_path);
   if (!set_reply_aside(reply_path)) fail(kReplyOpenFailed);
   File reply;
   if (!reply.open(reply_path, "w", {.exclusive = true})) fail(kReplyOpenFailed);

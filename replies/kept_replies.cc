@@ -30,9 +30,9 @@ std::vector<std::string>& kept_files() {
 constexpr const char* kNotesVariable = "ZEB_KEPT_NOTES";
 constexpr int kLowestNotesDescriptor = 3;
 constexpr int kHighestNotesDescriptor = 9;
-// The kind of what the editor left beside zeb-edit's copy; of a file zeb-edit
-// ran no editor on, which it keeps nothing of; the other kind is zeb-edit's
-// exact copy of the text.
+// The kinds: zeb-edit's exact copy of the text; what the editor left beside
+// zeb-edit's copy; a file zeb-edit ran no editor on, which it keeps nothing of.
+constexpr std::string_view kExactCopy = "copy";
 constexpr std::string_view kLeftByEditor = "editor";
 constexpr std::string_view kNotEdited = "unedited";
 
@@ -40,6 +40,12 @@ struct EditCopy {
   std::string kind;
   std::string path;
 };
+
+// What zeb-edit kept in earlier replies or runs, found beside the reply file.
+std::vector<EditCopy>& found_leftovers() {
+  static std::vector<EditCopy> found;
+  return found;
+}
 
 // The notes' descriptor, -1 for none.
 int& notes_fd() {
@@ -109,6 +115,16 @@ std::string full_path(const std::string& path) {
   return here.empty() ? path : here + "/" + path;
 }
 
+// A name zeb-edit gives what it keeps beside FILE, as mktemp makes it: FILE, a
+// dot and six letters or digits.
+bool kept_beside(std::string_view name, std::string_view file) {
+  constexpr size_t kRandom = 6;
+  if (name.size() != file.size() + 1 + kRandom || !name.starts_with(file) || name[file.size()] != '.') return false;
+  return std::all_of(name.end() - kRandom, name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
 void say_row(std::string_view before, const std::string& path, bool& after_text) {
   if (after_text) console_write("\n");
   after_text = false;
@@ -126,6 +142,33 @@ void note_reply_file(const std::string& path) {
 }
 
 void forget_reply_file(const std::string& path) { std::erase(kept_files(), path); }
+
+void note_edit_leftovers(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path reply(path);
+  const std::string file = reply.filename().string();
+  std::vector<EditCopy> found;
+  std::error_code failed;
+  fs::directory_iterator entries(reply.parent_path().empty() ? fs::path(".") : reply.parent_path(), failed);
+  for (; !failed && entries != fs::directory_iterator(); entries.increment(failed)) {
+    const fs::path beside = reply.parent_path() / entries->path().filename();
+    if (!kept_beside(beside.filename().string(), file)) continue;
+    std::error_code unknown;
+    const fs::file_status status = entries->symlink_status(unknown);
+    if (unknown || fs::is_symlink(status) || !path_owned_by_user(beside.string()) || !holds_something(beside)) {
+      continue;
+    }
+    found.push_back({std::string(fs::is_directory(status) ? kLeftByEditor : kExactCopy),
+                     as_named(fs::path(full_path(beside.string())).lexically_normal().string())});
+  }
+  // Named in the order of their names, whatever order the directory holds them in.
+  std::sort(found.begin(), found.end(), [](const EditCopy& a, const EditCopy& b) { return a.path < b.path; });
+  std::vector<EditCopy>& all = found_leftovers();
+  for (EditCopy& leftover : found) {
+    const auto same = [&](const EditCopy& noted) { return noted.path == leftover.path; };
+    if (std::none_of(all.begin(), all.end(), same)) all.push_back(std::move(leftover));
+  }
+}
 
 bool set_reply_aside(const std::string& path) {
   const PathKind kind = path_kind(path);
@@ -189,6 +232,14 @@ void say_kept_replies(bool after_text) {
 
   for (const std::string& path : kept_files()) {
     if (file_holds_bytes(path)) say_row(kTextIsIn, path, after_text);
+  }
+  // One found beside the reply file that zeb-edit noted in this run, or a
+  // directory that holds what it noted, is named as noted.
+  for (const EditCopy& found : found_leftovers()) {
+    const auto named = [&](const EditCopy& noted) {
+      return noted.path == found.path || noted.path.starts_with(found.path + "/");
+    };
+    if (std::none_of(copies.begin(), copies.end(), named)) copies.push_back(found);
   }
   for (const EditCopy& copy : copies) {
     if (holds_something(copy.path)) {

@@ -29,6 +29,12 @@ inline constexpr std::string_view kEditedTextIsIn =
 // it is.
 bool set_reply_aside(const std::string& path);
 
+// What zeb-edit kept beside the reply file in an earlier reply or run, whose
+// message may have gone unread (a window closed while the editor ran): its
+// exact copies (FILE.XXXXXX) and the directories of what the editor left
+// (FILE.XXXXXX/), the user's own, neither links nor empty. Named at the end.
+void note_edit_leftovers(const std::string& path);
+
 // The reply file is about to be written: if the program ends before the reply is
 // done, its text is named.
 void note_reply_file(const std::string& path);
