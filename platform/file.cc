@@ -158,11 +158,6 @@ size_t File::read_size(int64_t at, size_t room, size_t need) const {
   return std::min(room, std::max(need, static_cast<size_t>(ahead + step)));
 }
 
-bool File::is_fifo() const {
-  struct stat st;
-  return fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
 // Moves the buffer on to the bytes after the ones it holds.
 bool File::refill() {
   if (state_ != State::reading) {

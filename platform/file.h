@@ -93,9 +93,6 @@ class File {
   // Writes out what is buffered and cuts the file to `length` bytes.
   bool truncate(int64_t length);
   bool flush();
-  // Whether the open file is a FIFO: its writes wait for a reader once its
-  // buffer is full, and what it takes is read by whoever holds its other end.
-  bool is_fifo() const;
 
  private:
   // A descriptor just opened becomes the file's, read from its first byte.

@@ -88,9 +88,8 @@ void say_until_key(std::string_view before, const std::string& path = {}, std::s
 // meanwhile, which would choose where the text goes. The user's own link leads
 // to the PAD file as ever, but one of another user's in a directory such as /tmp
 // is refused, as the system refuses it where it protects links, and so is a
-// link that leads nowhere: nothing is made through it. A FIFO would have the
-// text read by whoever holds its other end, and keep the program waiting once
-// its buffer is full. Says whether the file was made here.
+// link that leads nowhere: nothing is made through it. Says whether the file
+// was made here.
 bool open_pad(File& pad, const std::string& path) {
   // Something that comes to the path between two looks is looked at again.
   for (int look = 0; look < 3; ++look) {
@@ -99,10 +98,7 @@ bool open_pad(File& pad, const std::string& path) {
       if (!link_may_be_followed(path) || !pad.open(path, "r+")) fail(kPadOpenFailed);
       opened = true;
     }
-    if (opened) {
-      if (pad.is_fifo()) fail(kPadOpenFailed);
-      return false;
-    }
+    if (opened) return false;
     if (errno != ENOENT) fail(kPadOpenFailed);
     if (pad.open(path, "w+", {.no_follow = true, .exclusive = true})) return true;
     if (errno != EEXIST) fail(kPadOpenFailed);

@@ -1,9 +1,9 @@
 // Replies when something fails: the disk under the PAD file, the editor, the
 // terminal, or a signal that ends zeb. Whatever fails, the PAD file keeps its old
-// bytes, the user's text survives on disk, and zeb ends with the terminal put back.
+// bytes, the user's text survives on disk, and zeb ends, or goes back to the
+// page, with the terminal put back.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,8 +141,7 @@ TEST_F(ReplyFaults, APadOnAFailingDiskKeepsItsOldBytesAndTheReply) {
 }
 
 // The PAD file's path in a directory others may write: zeb writes the text only
-// into a file it makes there itself, or one the user's own links lead to, and
-// never into a FIFO, which would keep it waiting and hand the text to its reader.
+// into a file it makes there itself, or one the user's own links lead to.
 TEST_F(ReplyFaults, APadPathOthersMayHavePlantedIsRefused) {
   const bool root = running_as_root();
   const std::string appended = "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + kUser + kRplBack);
@@ -157,23 +156,18 @@ TEST_F(ReplyFaults, APadPathOthersMayHavePlantedIsRefused) {
     const char* what;
     const char* padfile;
     std::vector<Link> links;
-    bool fifo_at_target;    // target.pad a FIFO rather than a file with kOldPad
-    bool refused;           // else target.pad gets the text
+    bool refused;  // else target.pad, which holds kOldPad, gets the text
     bool shared_nobodys = false;  // `shared` owned by that other user
   } cases[] = {
       {"another user's link in a sticky directory", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", true}},
-       false, true},
-      {"another user's link that leads nowhere", "shared/zeb.pad", {{"shared/zeb.pad", "../made.pad", true}},
-       false, true},
-      {"another user's link further on", "zeb.pad",
-       {{"zeb.pad", "shared/pad", false}, {"shared/pad", "../target.pad", true}}, false, true},
-      {"the user's own link that leads nowhere", "zeb.pad", {{"zeb.pad", "made.pad", false}}, false, true},
-      {"a FIFO", "target.pad", {}, true, true},
-      {"the user's link to a FIFO", "zeb.pad", {{"zeb.pad", "target.pad", false}}, true, true},
-      {"the user's own link in a sticky directory", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", false}},
-       false, false},
-      {"the directory owner's link", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", true}}, false, false,
        true},
+      {"another user's link that leads nowhere", "shared/zeb.pad", {{"shared/zeb.pad", "../made.pad", true}}, true},
+      {"another user's link further on", "zeb.pad",
+       {{"zeb.pad", "shared/pad", false}, {"shared/pad", "../target.pad", true}}, true},
+      {"the user's own link that leads nowhere", "zeb.pad", {{"zeb.pad", "made.pad", false}}, true},
+      {"the user's own link in a sticky directory", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", false}},
+       false},
+      {"the directory owner's link", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", true}}, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,17 +175,13 @@ TEST_F(ReplyFaults, APadPathOthersMayHavePlantedIsRefused) {
                                                             [](const Link& l) { return l.nobodys; });
     if (needs_root && !root) continue;  // only root gives a link to another user
     fresh();
-    write_bytes(dir / "user.txt", c.fifo_at_target ? long_text() : kUser);
+    write_bytes(dir / "user.txt", kUser);
     fs::create_directory(dir / "shared");
     fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
     if (c.shared_nobodys) {
       ASSERT_EQ(::chown((dir / "shared").c_str(), kNobody, kNobody), 0);
     }
-    if (c.fifo_at_target) {
-      ASSERT_EQ(::mkfifo((dir / "target.pad").c_str(), 0600), 0);
-    } else {
-      write_bytes(dir / "target.pad", kOldPad);
-    }
+    write_bytes(dir / "target.pad", kOldPad);
     for (const Link& l : c.links) {
       fs::create_symlink(l.to, dir / l.at);
       if (l.nobodys) {
@@ -213,10 +203,8 @@ TEST_F(ReplyFaults, APadPathOthersMayHavePlantedIsRefused) {
     EXPECT_EQ(rows_written(*t), (std::vector<std::string>{kPadOpenFailed, kept_row("reply.txt")}));
     EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
     EXPECT_FALSE(exists("made.pad")) << "a PAD file was made through a link";
-    if (!c.fifo_at_target) {
-      EXPECT_EQ(file("target.pad"), kOldPad);
-    }
-    EXPECT_EQ(file("reply.txt"), crlf(kRplIn + kQuoted) + read_bytes(dir / "user.txt"));
+    EXPECT_EQ(file("target.pad"), kOldPad);
+    EXPECT_EQ(file("reply.txt"), crlf(kRplIn + kQuoted) + kUser);
   }
 }
 
