@@ -237,12 +237,17 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   }
 
   const int64_t notes_before = edit_notes_mark();
-  run_command(get_setting(setting::edit_tempfile));
+  // What the editor left running when the user stopped waiting for it may
+  // still write the reply file: it is kept, and named at the end.
+  bool left_running = false;
+  run_command(get_setting(setting::edit_tempfile), &left_running);
   // zeb-edit gave up before the editor, and has said why: the user never saw
   // this reply, which holds zeb's opening and quote alone, and none goes on.
   if (edit_left_unedited(notes_before, reply_path)) {
-    remove_file(reply_path);
-    forget_reply_file(reply_path);
+    if (!left_running) {
+      remove_file(reply_path);
+      forget_reply_file(reply_path);
+    }
     log.seek(log_position);
     say_until_key(kReplyNotEdited);
     return;
@@ -250,5 +255,5 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
 
   if (confirm(kPadQuestion) == kYes) append_to_pad(article, templates, reply_path);
   log.seek(log_position);
-  remove_file(reply_path);
+  if (!left_running) remove_file(reply_path);
 }
