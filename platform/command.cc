@@ -63,7 +63,8 @@ constexpr std::string_view kNotRun =
 
 }  // namespace
 
-int run_command(const std::string& command_line) {
+int run_command(const std::string& command_line, bool* left_running) {
+  if (left_running) *left_running = false;
   if (command_line.empty() || command_line[0] == ' ' || command_line[0] == '\t') return -1;
   // A signal that ends the program has come: the editor would only be cut off.
   console_check_signals();
@@ -83,6 +84,7 @@ int run_command(const std::string& command_line) {
     if (!signals.ending_pending()) {
       CommandJob job = command_job_start(command_line);
       if (job.shell > 0) status = command_job_wait(job, signals);
+      if (left_running) *left_running = job.left_running;
       // A process of the command that left its group and lost its parent came
       // to this one, and the wait never looked at it. It is reaped here, since
       // this program starts no other child that anything waits for.

@@ -17,7 +17,11 @@
 // SIGTERM or SIGHUP meanwhile is passed on to the command, which is then waited
 // for to its end; the program then ends as the signal asks (EndRequest, as a key
 // wait throws it), and so without a wait at all when the signal came before.
-int run_command(const std::string& command_line);
+// Once the editor itself has ended, what it left in its group is waited for
+// with a word on the screen, until Ctrl-C, or a signal that ends the program,
+// ends the wait and leaves it running: `left_running` then says so, for the
+// caller to keep the file the editor was given.
+int run_command(const std::string& command_line, bool* left_running = nullptr);
 
 // Sets `name` to `value` in this program's environment, which every command run
 // from then on inherits.

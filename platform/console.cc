@@ -59,7 +59,7 @@ void console_put(std::string_view bytes, bool trusted) {
     static Charset passing;
     (console_charset ? *console_charset : passing).convert(bytes, trusted, console_held);
   }
-  if (!console_holding) console_flush();
+  if (!console_holding || console_paused) console_flush();
 }
 
 void console_flush() {

@@ -70,7 +70,8 @@ void console_restore();
 // Around a program that takes over the terminal (the editor): the terminal as it
 // was before the program started, with Ctrl-Z left to that program; then raw
 // again. Nothing is drawn again meanwhile, nor for what happened meanwhile: the
-// caller draws its screen after the program anyway.
+// caller draws its screen after the program anyway. A word written meanwhile
+// goes out at once, as the other program's own do.
 void console_pause();
 void console_resume();
 

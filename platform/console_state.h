@@ -20,7 +20,8 @@ inline int console_in = 0;
 inline int console_out = 1;
 inline bool console_in_is_terminal = false;
 inline bool console_raw_on = false;
-// Another program has the terminal: nothing is drawn again meanwhile.
+// Another program has the terminal: nothing is drawn again meanwhile, and
+// nothing written is held.
 inline bool console_paused = false;
 // A screen is up: what is written is held, and goes out in one write at the next
 // key wait, pause, stop or end (console_flush), so that a slow line never shows

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <utility>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -469,4 +470,31 @@ int64_t path_size(const std::string& path) {
 bool file_holds_bytes(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+bool link_may_be_followed(const std::string& path) {
+  // As many links as the system follows in a row before it gives up (ELOOP).
+  constexpr int kMostLinks = 40;
+  std::string at = path;
+  for (int followed = 0; followed < kMostLinks; ++followed) {
+    struct stat link;
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    const size_t slash = at.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : at.substr(0, slash);
+    struct stat holder;
+    if (::stat(directory.c_str(), &holder) != 0) return false;
+    const bool shared = (holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH);
+    if (shared && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) return false;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(at.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) == sizeof target) return false;
+    const std::string leads_to(target, static_cast<size_t>(n));
+    at = leads_to[0] == '/' ? leads_to : directory + "/" + leads_to;
+  }
+  return false;
+}
+
+bool path_owned_by_user(const std::string& path) {
+  struct stat named;
+  return ::lstat(path.c_str(), &named) == 0 && named.st_uid == ::geteuid();
 }

@@ -152,3 +152,13 @@ bool rename_file_not_over(const std::string& from, const std::string& to);
 int64_t path_size(const std::string& path);
 // Whether the path leads, through any links, to a regular file of one byte or more.
 bool file_holds_bytes(const std::string& path);
+
+// Whether the symbolic link at the path, and each link it leads to in turn, may
+// be followed as the system's protected_symlinks lets links be followed: none
+// lies in a sticky directory that others may write (/tmp) unless this process's
+// user or the directory's owner owns it. True when the path is no link. The
+// links among the directories on the way are left to the system.
+bool link_may_be_followed(const std::string& path);
+// Whether what the path names, a link itself and not where it leads, belongs to
+// this process's user.
+bool path_owned_by_user(const std::string& path);

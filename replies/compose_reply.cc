@@ -1,7 +1,6 @@
 #include "replies/compose_reply.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -35,6 +34,20 @@ constexpr std::string_view kPadWriteFailed =
     "PAD\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1"
     "\x82\xC5\x82\xB5\x82\xBD\x81" "B";
 
+// "返信ファイル FILE に書き込めません。空き容量を確かめてください。", around the path
+constexpr std::string_view kReplyWriteFailed = "\x95\xD4\x90M\x83t\x83@\x83" "C\x83\x8B ";
+constexpr std::string_view kReplyWriteFailedAfter =
+    " \x82\xC9\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\x81" "B\x8B\xF3\x82\xAB\x97"
+    "e\x97\xCA\x82\xF0\x8Am\x82\xA9\x82\xDF\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
+// "返信ファイルはエディタで開かれませんでした。PADファイルには書き込みません。"
+constexpr std::string_view kReplyNotEdited =
+    "\x95\xD4\x90M\x83t\x83@\x83" "C\x83\x8B\x82\xCD\x83G\x83" "f\x83" "B\x83^\x82\xC5\x8AJ\x82\xA9\x82\xEA"
+    "\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81" "BPAD\x83t\x83@\x83" "C\x83\x8B\x82\xC9\x82\xCD"
+    "\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xDC\x82\xB9\x82\xF1\x81" "B";
+// "何かキーを押してください。"
+constexpr std::string_view kPressAKey =
+    "\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81" "B";
+
 constexpr size_t kCopyPiece = 80;
 // A text file's end lies among its last 128 bytes, so no more than that lies
 // from the append point on.
@@ -54,11 +67,42 @@ constexpr Templates kReplyTemplates{setting::rpl_in, setting::rpl_fwd, setting::
   fatal_end(message);
 }
 
+// Why the reply went no further, alone on the screen until a key; the page
+// comes back after it. `path` stands between the two texts.
+void say_until_key(std::string_view before, const std::string& path = {}, std::string_view after = {}) {
+  RedrawScope message([&] {
+    clear_screen();
+    console_write(before);
+    console_write_text(path);
+    console_write(after);
+    console_write("\n");
+    console_write(kPressAKey);
+  });
+  message.draw();
+  read_key();
+}
+
 // An existing PAD file is only ever opened for update: creating it anew would
-// empty it, so that is done only when there is none. Says whether it was made.
+// empty it, so that is done only when there is none, and, as for the reply
+// file, only as a file made here: never through a link someone put at the path
+// meanwhile, which would choose where the text goes. The user's own link leads
+// to the PAD file as ever, but one of another user's in a directory such as /tmp
+// is refused, as the system refuses it where it protects links, and so is a
+// link that leads nowhere: nothing is made through it. Says whether the file
+// was made here.
 bool open_pad(File& pad, const std::string& path) {
-  if (pad.open(path, "r+")) return false;
-  if (errno == ENOENT && pad.open(path, "w+")) return true;
+  // Something that comes to the path between two looks is looked at again.
+  for (int look = 0; look < 3; ++look) {
+    bool opened = pad.open(path, "r+", {.no_follow = true});
+    if (!opened && errno == ELOOP) {
+      if (!link_may_be_followed(path) || !pad.open(path, "r+")) fail(kPadOpenFailed);
+      opened = true;
+    }
+    if (opened) return false;
+    if (errno != ENOENT) fail(kPadOpenFailed);
+    if (pad.open(path, "w+", {.no_follow = true, .exclusive = true})) return true;
+    if (errno != EEXIST) fail(kPadOpenFailed);
+  }
   fail(kPadOpenFailed);
 }
 
@@ -86,11 +130,9 @@ PadTail save_tail(const std::string& path, int64_t at) {
 }
 
 void restore_tail(const std::string& path, const PadTail& tail) {
+  // One made here was made at the path itself, never through a link.
   if (tail.created) {
-    // What was made is the file the path leads to, through any symbolic link.
-    std::error_code unresolved;
-    const std::filesystem::path made = std::filesystem::canonical(path, unresolved);
-    remove_file(unresolved ? path : made.string());
+    remove_file(path);
     return;
   }
   File raw;
@@ -170,17 +212,48 @@ void compose_reply(const ArticleRecord& article, File& log, int16_t mode) {
   // moved aside, never emptied. The reply file is then one made here, never one
   // someone put at the path meanwhile: in a directory open to others, a link or
   // a file of theirs would let them choose where the text goes, or read it.
+  note_edit_leftovers(reply_path);
   if (!set_reply_aside(reply_path)) fail(kReplyOpenFailed);
   File reply;
   if (!reply.open(reply_path, "w", {.exclusive = true})) fail(kReplyOpenFailed);
   note_reply_file(reply_path);
-  reply.write(expand_template(article, get_setting(templates.opening)));
-  if (quote_answer == kYes) write_quote(log, reply, article.lines, article.lines_at_most);
-  reply.close();
+  bool written = false;
+  {
+    // A file-size limit met fails the write as a full disk does.
+    FileLimitScope limit_fails_writes;
+    written = reply.write(expand_template(article, get_setting(templates.opening)));
+    if (written && quote_answer == kYes) written = write_quote(log, reply, article.lines, article.lines_at_most);
+    // Most of it reaches the disk only here.
+    written = reply.close() && written;
+  }
+  // A reply cut short is no start for the user's text, nor for the PAD file:
+  // what there is of it, zeb's own bytes alone, goes.
+  if (!written) {
+    remove_file(reply_path);
+    forget_reply_file(reply_path);
+    log.seek(log_position);
+    say_until_key(kReplyWriteFailed, reply_path, kReplyWriteFailedAfter);
+    return;
+  }
 
-  run_command(get_setting(setting::edit_tempfile));
+  const int64_t notes_before = edit_notes_mark();
+  // What the editor left running when the user stopped waiting for it may
+  // still write the reply file: it is kept, and named at the end.
+  bool left_running = false;
+  run_command(get_setting(setting::edit_tempfile), &left_running);
+  // zeb-edit gave up before the editor, and has said why: the user never saw
+  // this reply, which holds zeb's opening and quote alone, and none goes on.
+  if (edit_left_unedited(notes_before, reply_path)) {
+    if (!left_running) {
+      remove_file(reply_path);
+      forget_reply_file(reply_path);
+    }
+    log.seek(log_position);
+    say_until_key(kReplyNotEdited);
+    return;
+  }
 
   if (confirm(kPadQuestion) == kYes) append_to_pad(article, templates, reply_path);
   log.seek(log_position);
-  remove_file(reply_path);
+  if (!left_running) remove_file(reply_path);
 }

@@ -30,14 +30,22 @@ std::vector<std::string>& kept_files() {
 constexpr const char* kNotesVariable = "ZEB_KEPT_NOTES";
 constexpr int kLowestNotesDescriptor = 3;
 constexpr int kHighestNotesDescriptor = 9;
-// The kind of what the editor left beside zeb-edit's copy; the other kind is
-// zeb-edit's exact copy of the text.
+// The kinds: zeb-edit's exact copy of the text; what the editor left beside
+// zeb-edit's copy; a file zeb-edit ran no editor on, which it keeps nothing of.
+constexpr std::string_view kExactCopy = "copy";
 constexpr std::string_view kLeftByEditor = "editor";
+constexpr std::string_view kNotEdited = "unedited";
 
 struct EditCopy {
   std::string kind;
   std::string path;
 };
+
+// What zeb-edit kept in earlier replies or runs, found beside the reply file.
+std::vector<EditCopy>& found_leftovers() {
+  static std::vector<EditCopy> found;
+  return found;
+}
 
 // The notes' descriptor, -1 for none.
 int& notes_fd() {
@@ -65,28 +73,56 @@ bool holds_something(const std::string& path) {
   return std::filesystem::is_directory(path, failed) && !std::filesystem::is_empty(path, failed) && !failed;
 }
 
-// What zeb-edit noted in all its runs, each file once: the file only grows, and
-// none but this program can remove it, so it is read once, at the end.
-std::vector<EditCopy> read_edit_notes(int fd) {
+// What zeb-edit noted from byte `from` on, as it noted it. A record without its
+// last NUL was still being written; it is left out.
+std::vector<EditCopy> read_edit_notes(int fd, int64_t from) {
   std::string bytes;
   char buffer[4096];
   for (;;) {
-    const int64_t got = descriptor_read_at(fd, static_cast<int64_t>(bytes.size()), buffer, sizeof buffer);
+    const int64_t got = descriptor_read_at(fd, from + static_cast<int64_t>(bytes.size()), buffer, sizeof buffer);
     if (got <= 0) break;
     bytes.append(buffer, static_cast<size_t>(got));
   }
-  std::vector<EditCopy> copies;
-  // A record without its last NUL was still being written; it is left out.
+  std::vector<EditCopy> notes;
   for (size_t at = 0;;) {
     const size_t kind_end = bytes.find('\0', at);
     const size_t path_end = kind_end == std::string::npos ? kind_end : bytes.find('\0', kind_end + 1);
     if (path_end == std::string::npos) break;
-    EditCopy copy{bytes.substr(at, kind_end - at), as_named(bytes.substr(kind_end + 1, path_end - kind_end - 1))};
+    notes.push_back({bytes.substr(at, kind_end - at), bytes.substr(kind_end + 1, path_end - kind_end - 1)});
     at = path_end + 1;
-    const auto same = [&](const EditCopy& noted) { return noted.path == copy.path; };
-    if (std::none_of(copies.begin(), copies.end(), same)) copies.push_back(std::move(copy));
+  }
+  return notes;
+}
+
+// What zeb-edit kept in all its runs, each file once: the file only grows, and
+// none but this program can remove it, so it is read once, at the end.
+std::vector<EditCopy> kept_by_zeb_edit(int fd) {
+  std::vector<EditCopy> copies;
+  for (EditCopy& note : read_edit_notes(fd, 0)) {
+    if (note.kind == kNotEdited) continue;
+    note.path = as_named(note.path);
+    const auto same = [&](const EditCopy& noted) { return noted.path == note.path; };
+    if (std::none_of(copies.begin(), copies.end(), same)) copies.push_back(std::move(note));
   }
   return copies;
+}
+
+// The full path zeb-edit notes for a path it was given: from the directory both
+// run in, where it is relative.
+std::string full_path(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  const std::string here = current_directory();
+  return here.empty() ? path : here + "/" + path;
+}
+
+// A name zeb-edit gives what it keeps beside FILE, as mktemp makes it: FILE, a
+// dot and six letters or digits.
+bool kept_beside(std::string_view name, std::string_view file) {
+  constexpr size_t kRandom = 6;
+  if (name.size() != file.size() + 1 + kRandom || !name.starts_with(file) || name[file.size()] != '.') return false;
+  return std::all_of(name.end() - kRandom, name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
 }
 
 void say_row(std::string_view before, const std::string& path, bool& after_text) {
@@ -106,6 +142,33 @@ void note_reply_file(const std::string& path) {
 }
 
 void forget_reply_file(const std::string& path) { std::erase(kept_files(), path); }
+
+void note_edit_leftovers(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path reply(path);
+  const std::string file = reply.filename().string();
+  std::vector<EditCopy> found;
+  std::error_code failed;
+  fs::directory_iterator entries(reply.parent_path().empty() ? fs::path(".") : reply.parent_path(), failed);
+  for (; !failed && entries != fs::directory_iterator(); entries.increment(failed)) {
+    const fs::path beside = reply.parent_path() / entries->path().filename();
+    if (!kept_beside(beside.filename().string(), file)) continue;
+    std::error_code unknown;
+    const fs::file_status status = entries->symlink_status(unknown);
+    if (unknown || fs::is_symlink(status) || !path_owned_by_user(beside.string()) || !holds_something(beside)) {
+      continue;
+    }
+    found.push_back({std::string(fs::is_directory(status) ? kLeftByEditor : kExactCopy),
+                     as_named(fs::path(full_path(beside.string())).lexically_normal().string())});
+  }
+  // Named in the order of their names, whatever order the directory holds them in.
+  std::sort(found.begin(), found.end(), [](const EditCopy& a, const EditCopy& b) { return a.path < b.path; });
+  std::vector<EditCopy>& all = found_leftovers();
+  for (EditCopy& leftover : found) {
+    const auto same = [&](const EditCopy& noted) { return noted.path == leftover.path; };
+    if (std::none_of(all.begin(), all.end(), same)) all.push_back(std::move(leftover));
+  }
+}
 
 bool set_reply_aside(const std::string& path) {
   const PathKind kind = path_kind(path);
@@ -144,16 +207,39 @@ void open_edit_notes() {
   export_to_commands(kNotesVariable, std::to_string(fd) + ":" + std::to_string(facts.inode));
 }
 
+int64_t edit_notes_mark() {
+  if (notes_fd() < 0) return -1;
+  const DescriptorFacts facts = descriptor_facts(notes_fd());
+  return facts.known ? facts.size : -1;
+}
+
+bool edit_left_unedited(int64_t mark, const std::string& path) {
+  if (notes_fd() < 0 || mark < 0) return false;
+  const std::filesystem::path given = std::filesystem::path(full_path(path)).lexically_normal();
+  for (const EditCopy& note : read_edit_notes(notes_fd(), mark)) {
+    if (note.kind == kNotEdited && std::filesystem::path(note.path).lexically_normal() == given) return true;
+  }
+  return false;
+}
+
 void say_kept_replies(bool after_text) {
   std::vector<EditCopy> copies;
   if (notes_fd() >= 0) {
-    copies = read_edit_notes(notes_fd());
+    copies = kept_by_zeb_edit(notes_fd());
     descriptor_close(notes_fd());
     notes_fd() = -1;
   }
 
   for (const std::string& path : kept_files()) {
     if (file_holds_bytes(path)) say_row(kTextIsIn, path, after_text);
+  }
+  // One found beside the reply file that zeb-edit noted in this run, or a
+  // directory that holds what it noted, is named as noted.
+  for (const EditCopy& found : found_leftovers()) {
+    const auto named = [&](const EditCopy& noted) {
+      return noted.path == found.path || noted.path.starts_with(found.path + "/");
+    };
+    if (std::none_of(copies.begin(), copies.end(), named)) copies.push_back(found);
   }
   for (const EditCopy& copy : copies) {
     if (holds_something(copy.path)) {

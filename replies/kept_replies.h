@@ -29,6 +29,12 @@ inline constexpr std::string_view kEditedTextIsIn =
 // it is.
 bool set_reply_aside(const std::string& path);
 
+// What zeb-edit kept beside the reply file in an earlier reply or run, whose
+// message may have gone unread (a window closed while the editor ran): its
+// exact copies (FILE.XXXXXX) and the directories of what the editor left
+// (FILE.XXXXXX/), the user's own, neither links nor empty. Named at the end.
+void note_edit_leftovers(const std::string& path);
+
 // The reply file is about to be written: if the program ends before the reply is
 // done, its text is named.
 void note_reply_file(const std::string& path);
@@ -39,6 +45,13 @@ void forget_reply_file(const std::string& path);
 // user's alone, which the programs this one runs inherit and their environment
 // names: made at the start. Without one, zeb-edit's own messages name them.
 void open_edit_notes();
+
+// Where zeb-edit's notes stand now, for edit_left_unedited: -1 without notes.
+int64_t edit_notes_mark();
+// Whether zeb-edit noted, since `mark`, that it gave up on `path` without running
+// the editor on it (it said why itself): the file is as this program wrote it,
+// and the user never saw it. Such a note names no file kept.
+bool edit_left_unedited(int64_t mark, const std::string& path);
 
 // One row for each noted file that still holds text, from the cursor on; the
 // first on a new row when `after_text`. The program's last words: the notes are

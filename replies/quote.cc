@@ -8,7 +8,7 @@
 #include "settings/settings.h"
 #include "text/screen_line_reader.h"
 
-void write_quote(File& log, File& reply, int64_t lines, bool lines_at_most) {
+bool write_quote(File& log, File& reply, int64_t lines, bool lines_at_most) {
   const std::string quote = get_setting(setting::quote);
   HeaderBlock header = skip_header(log);
   // The count holds one line for the separator and each header line, "---"
@@ -25,13 +25,14 @@ void write_quote(File& log, File& reply, int64_t lines, bool lines_at_most) {
     if (counter > lines && ends_body(piece.text())) break;
     if (!piece.counts) {
       // The lone line feed that ends an 80-byte piece's line.
-      reply.write(piece.text());
+      if (!reply.write(piece.text())) return false;
       inside_line = false;
       continue;
     }
-    if (!inside_line) reply.write(quote);
-    reply.write(piece.text());
+    if (!inside_line && !reply.write(quote)) return false;
+    if (!reply.write(piece.text())) return false;
     inside_line = !piece.text().ends_with('\n');
     ++counter;
   }
+  return true;
 }

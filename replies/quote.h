@@ -14,5 +14,6 @@ class File;
 // stopped at the most a record holds, and the body is quoted on to its end. A
 // text line longer than a screen row stays one quoted line: its later pieces
 // carry no quote text. Nothing is added: the reply file gets the article's own
-// line feeds only.
-void write_quote(File& log, File& reply, int64_t lines, bool lines_at_most = false);
+// line feeds only. False once a write to the reply file has failed (a full
+// disk): the quote stops there.
+bool write_quote(File& log, File& reply, int64_t lines, bool lines_at_most = false);

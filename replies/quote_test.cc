@@ -148,4 +148,21 @@ TEST_F(QuoteWriter, AnArticleOfMoreThan32767LinesIsQuotedWhole) {
   }
 }
 
+// A reply file the disk cannot take (here /dev/full) ends the quote at the
+// first write that fails, rather than read the rest of a long article for
+// nothing, and says so.
+TEST_F(QuoteWriter, AWriteThatFailsEndsTheQuote) {
+  TestArticle big = with_body(1, {});
+  for (int i = 0; i < 20000; ++i) big.body.push_back("line " + std::to_string(i) + " of a long article");
+  const std::string text = log_text({big});
+  ArticleRecord article = scan(text)[0];
+  File log, reply;
+  ASSERT_TRUE(log.open("log.txt", "r"));
+  ASSERT_TRUE(reply.open("/dev/full", "w"));
+  log.seek(article.offset);
+  EXPECT_FALSE(write_quote(log, reply, article.lines, article.lines_at_most));
+  EXPECT_LT(log.tell(), static_cast<int64_t>(text.size()) / 2) << "the quote went on";
+  EXPECT_FALSE(reply.close());
+}
+
 }  // namespace

@@ -170,8 +170,10 @@ TEST_F(DefaultEditor, AnEditorThatDoesNotExistIsShownUntilAKey) {
     EXPECT_EQ(t->row(1).find("sh: "), std::string::npos) << "zeb's own shell did not find zeb-edit";
     t->send("x");
     if (std::string(key) == "r") {
-      ASSERT_TRUE(t->wait_for_text("PADFILEに書込みますか")) << t->screen();
-      t->send("n");
+      // zeb-edit told zeb that the editor never had the reply: nothing is asked.
+      ASSERT_TRUE(t->wait_for_text("返信ファイルはエディタで開かれませんでした")) << t->screen();
+      EXPECT_EQ(t->screen().find("PADFILE"), std::string::npos) << t->screen();
+      t->send("x");
     }
     ASSERT_NO_FATAL_FAILURE(back_to_page(before));
     EXPECT_FALSE(exists("zeb.pad"));

@@ -4,6 +4,7 @@
 // while the editor can still write it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -251,6 +252,116 @@ TEST_F(EditorJob, CtrlZInTheEditorStopsZebWithItUntilFg) {
     ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
     expect_pad_holds("before the stop\nafter fg\n");
     ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+  }
+}
+
+// What the editor leaves in its group, here a process that ignores Ctrl-C,
+// Ctrl-\, SIGTERM and SIGHUP, started by the line editor as it starts.
+const std::string kLeaving = "(trap '' INT QUIT TERM HUP; exec sleep 60) </dev/null >/dev/null 2>&1 & echo $! > left.pid";
+
+// What zeb says once the editor has ended and what it left lives on.
+const std::vector<std::string> kWaitingForLeft = {
+    "エディタは終わりましたが、エディタが残したプロセスがまだ動いています。",
+    "それが終わるのを待っています。Ctrl-C で待つのをやめます。",
+};
+
+class LeftByTheEditor : public EditorJob {
+ protected:
+  void TearDown() override {
+    for (pid_t left : left_) kill(left, SIGKILL);
+  }
+  // The editor has the reply file, and what it leaves has begun.
+  void into_the_editor() {
+    ASSERT_NO_FATAL_FAILURE(EditorJob::into_the_editor());
+    left_.push_back(std::stoi(file("left.pid")));
+  }
+  // "." ends the line editor; back once zeb says what it waits for.
+  void end_the_editor() {
+    t->send(".\r");
+    ASSERT_TRUE(t->wait_for_text(kWaitingForLeft[1])) << t->screen();
+    std::vector<std::string> said = rows_written(*t);
+    ASSERT_GE(said.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(said.end() - 2, said.end()), kWaitingForLeft);
+    EXPECT_EQ(t->screen().find(kPadQuestion), std::string::npos) << "asked before the wait ended";
+  }
+  bool left_lives() const { return kill(left_.back(), 0) == 0; }
+
+  std::vector<pid_t> left_;
+};
+
+// Ctrl-C ends the wait, what the editor left still running, and zeb goes on as
+// after any editor, keeping the reply file that it may still write: named at
+// the end. So too after Ctrl-C or Ctrl-\ in the editor itself, the second ending
+// the shell at once and leaving the editor to run on.
+TEST_F(LeftByTheEditor, CtrlCEndsTheWaitOnceTheEditorHasEnded) {
+  struct Case {
+    const char* what;
+    std::string key;  // typed in the editor first
+  } cases[] = {
+      {"the editor ended", ""},
+      {"after Ctrl-C in the editor", "\x03"},
+      {"after Ctrl-\\ in the editor", "\x1c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    write_bytes(dir / "zeb.pad", kOldPad);
+    ASSERT_NO_FATAL_FAILURE(start(config(), "", line_editor(kLeaving)));
+    ASSERT_NO_FATAL_FAILURE(into_the_editor());
+    ASSERT_NO_FATAL_FAILURE(type_line("my line"));
+    if (!c.key.empty()) {
+      t->send(c.key);
+      ASSERT_TRUE(t->wait_for_text("?")) << t->screen();
+      expect_zeb_waits();
+    }
+    ASSERT_NO_FATAL_FAILURE(end_the_editor());
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question("\x03"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
+    EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + "my line\n" + kRplBack));
+    EXPECT_EQ(file("reply.txt"), crlf(kRplIn + kQuoted) + "my line\n");
+    EXPECT_TRUE(left_lives());
+    ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+    EXPECT_EQ(rows_written(*t), std::vector<std::string>{kept_row("reply.txt")}) << t->screen();
+  }
+}
+
+// A signal that ends zeb ends the wait too: at once once the editor has ended,
+// passed on to what it left; while the editor runs, after the editor, or at a
+// second signal when the editor takes none. The reply file is kept and named.
+TEST_F(LeftByTheEditor, ASignalThatEndsZebEndsTheWait) {
+  struct Case {
+    const char* what;
+    std::string prelude;
+    int signals;       // SIGTERMs sent
+    bool after_editor;  // sent once zeb says what it waits for
+    std::string saved;  // what the editor adds to the reply file
+  } cases[] = {
+      {"the editor ended", kLeaving, 1, true, ""},
+      {"the editor ends at the signal", kLeaving + "; trap 'echo ended >> \"$1\"; exit 0' TERM", 1, false,
+       "ended\n"},
+      {"the editor takes no signal", kLeaving + "; trap '' TERM", 2, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    write_bytes(dir / "zeb.pad", kOldPad);
+    ASSERT_NO_FATAL_FAILURE(start(config(), "", line_editor(c.prelude)));
+    ASSERT_NO_FATAL_FAILURE(into_the_editor());
+    ASSERT_NO_FATAL_FAILURE(type_line("my line"));
+    if (c.after_editor) {
+      ASSERT_NO_FATAL_FAILURE(end_the_editor());
+    }
+    for (int i = 0; i < c.signals; ++i) {
+      if (i > 0) expect_zeb_waits();
+      t->signal(SIGTERM);
+    }
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), 128 + SIGTERM);
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+    EXPECT_EQ(rows_written(*t), std::vector<std::string>{kept_row("reply.txt")}) << t->screen();
+    EXPECT_EQ(file("reply.txt"), crlf(kRplIn + kQuoted) + "my line\n" + c.saved);
+    EXPECT_EQ(file("zeb.pad"), kOldPad);
+    EXPECT_TRUE(left_lives());
   }
 }
 

@@ -4,6 +4,7 @@
 // PAD file.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -112,6 +113,36 @@ TEST_F(KeptReplies, ALeftoverThatCannotBeMovedKeepsTheReplyFromStarting) {
   EXPECT_FALSE(exists("box/reply.txt.1"));
 }
 
+// The rows that name what zeb-edit kept: "元の文字のままの返信の文章は FILE に残っています"
+// for its exact copy, "編集中の返信の文章は FILE に残っています" for what the editor left.
+std::string exact_copy_row(const std::string& path) { return "元の文字のままの返信の文章は " + path + " に残っています"; }
+std::string left_by_editor_row(const std::string& path) { return "編集中の返信の文章は " + path + " に残っています"; }
+
+// What zeb-edit kept beside the reply file in a run whose end nobody read (its
+// window closed while the editor ran) is found as the next reply starts, and
+// named at the end: the user's own exact copies and directories of what the
+// editor left that hold anything, under the names mktemp gives them.
+TEST_F(KeptReplies, WhatZebEditKeptInARunNobodySawIsNamedAtTheNextReply) {
+  fs::create_directory(dir / "reply.txt.k3J9aZ");
+  write_bytes(dir / "reply.txt.k3J9aZ/.reply.txt.swp", "unsaved\n");
+  write_bytes(dir / "reply.txt.Xq3aZ9", "the exact text\n");
+  fs::create_directory(dir / "reply.txt.Empty1");
+  write_bytes(dir / "reply.txt.Empty2", "");
+  fs::create_symlink("reply.txt.Xq3aZ9", dir / "reply.txt.Link01");
+  for (const char* other_form : {"reply.txt.Longer7", "reply.txt.Short", "reply.txt.ab-cd1", "other.txt.Ab12Cd"}) {
+    write_bytes(dir / other_form, "text\n");
+  }
+  if (running_as_root()) {
+    write_bytes(dir / "reply.txt.Nobody", "another user's\n");
+    ASSERT_EQ(::chown((dir / "reply.txt.Nobody").c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(reply_and_leave());
+  EXPECT_EQ(file("zeb.pad"), kNewPad);
+  EXPECT_EQ(rows_written(*t),
+            (std::vector<std::string>{exact_copy_row("reply.txt.Xq3aZ9"), left_by_editor_row("reply.txt.k3J9aZ")}));
+}
+
 // zeb-edit between zeb and the user's editor, a stand-in that notes zeb-edit's
 // process in zeb-edit.pid, types user.txt at the end of its copy and, given
 // leave.flag, leaves a swap file beside it as a vim that never saved would.
@@ -122,11 +153,6 @@ if [ -e user.txt ]; then cat user.txt >> "$f"; fi
 if [ -e leave.flag ]; then echo unsaved > "${f%/*}/.${f##*/}.swp"; fi
 exit 0
 )";
-
-// The rows that name what zeb-edit kept: "元の文字のままの返信の文章は FILE に残っています"
-// for its exact copy, "編集中の返信の文章は FILE に残っています" for what the editor left.
-std::string exact_copy_row(const std::string& path) { return "元の文字のままの返信の文章は " + path + " に残っています"; }
-std::string left_by_editor_row(const std::string& path) { return "編集中の返信の文章は " + path + " に残っています"; }
 
 class KeptByZebEdit : public KeptReplies {
  protected:
@@ -218,6 +244,32 @@ TEST_F(KeptByZebEdit, AFileNotedTwiceIsNamedOnce) {
 
   ASSERT_NO_FATAL_FAILURE(leave_from_pager());
   EXPECT_EQ(rows_written(*t), std::vector<std::string>{left_by_editor_row(left)});
+}
+
+// What zeb-edit keeps in one reply is found beside the reply file as the next
+// reply starts: it is named once, as zeb-edit noted it, the directory of what
+// the editor left by the file in it.
+TEST_F(KeptByZebEdit, WhatZebEditKeptInThisRunIsNamedOnceWhenFoundAgain) {
+  write_bytes(dir / "leave.flag", "");
+  write_bytes(dir / "user.txt", "😀\n");
+  ASSERT_NO_FATAL_FAILURE(start_with_zeb_edit());
+  ASSERT_NO_FATAL_FAILURE(ask());
+  t->send("y");
+  ASSERT_TRUE(t->wait_for_text("Edit again? [Y/n]")) << t->screen();
+  t->send("n\r");
+  ASSERT_NO_FATAL_FAILURE(read_message("in its copy's directory"));
+  ASSERT_NO_FATAL_FAILURE(answer_to_second_question(""));
+  ASSERT_NO_FATAL_FAILURE(answer_to_page("n"));
+  fs::remove(dir / "leave.flag");
+  fs::remove(dir / "user.txt");
+  ASSERT_NO_FATAL_FAILURE(reply("r", "n", "n"));
+  std::vector<std::string> kept = beside("reply.txt.");
+  ASSERT_EQ(kept.size(), 2u);
+  // The directory is the one of the two that holds the swap file.
+  if (!fs::is_directory(dir / kept[0])) std::swap(kept[0], kept[1]);
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+  EXPECT_EQ(rows_written(*t), (std::vector<std::string>{exact_copy_row(kept[1]),
+                                                        left_by_editor_row(kept[0] + "/.reply.txt.swp")}));
 }
 
 // zeb names a kept file from the directory it runs in: by the rest of its path

@@ -1,10 +1,12 @@
 // Replies when something fails: the disk under the PAD file, the editor, the
 // terminal, or a signal that ends zeb. Whatever fails, the PAD file keeps its old
-// bytes, the user's text survives on disk, and zeb ends with the terminal put back.
+// bytes, the user's text survives on disk, and zeb ends, or goes back to the
+// page, with the terminal put back.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -103,13 +105,12 @@ TEST_F(ReplyFaults, APadOnAFailingDiskKeepsItsOldBytesAndTheReply) {
     const char* what;
     std::optional<std::string> pad;  // none: there is no PAD file
     std::string before_zeb;
-    const char* link_to = nullptr;  // zeb.pad a symbolic link to this
+    const char* link_to = nullptr;  // zeb.pad a symbolic link to this, which leads to a file
   } cases[] = {
       {"the PAD file ends at 0x1A", old_text + "\x1A", limit + "trap '' XFSZ; "},
       {"bytes after the 0x1A", old_text + "\x1A" "after the end\r\n", limit + "trap '' XFSZ; "},
       {"no 0x1A", old_text, limit + "trap '' XFSZ; "},
       {"no PAD file yet", std::nullopt, limit + "trap '' XFSZ; "},
-      {"no PAD file yet where its link leads", std::nullopt, limit + "trap '' XFSZ; ", "real.pad"},
       {"a full device", std::nullopt, "", "/dev/full"},
       // The limit's signal at its default would end zeb in the middle of the text.
       {"SIGXFSZ not ignored", old_text + "\x1A", limit},
@@ -133,10 +134,124 @@ TEST_F(ReplyFaults, APadOnAFailingDiskKeepsItsOldBytesAndTheReply) {
       EXPECT_TRUE(file("zeb.pad") == *c.pad) << "the PAD file changed";
     } else if (c.link_to) {
       EXPECT_EQ(fs::read_symlink(dir / "zeb.pad"), c.link_to);
-      EXPECT_FALSE(exists("real.pad"));
     } else {
       EXPECT_FALSE(exists("zeb.pad"));
     }
+  }
+}
+
+// The PAD file's path in a directory others may write: zeb writes the text only
+// into a file it makes there itself, or one the user's own links lead to.
+TEST_F(ReplyFaults, APadPathOthersMayHavePlantedIsRefused) {
+  const bool root = running_as_root();
+  const std::string appended = "old text\r\n" + crlf(kRplFwd + kRplIn + kQuoted + kUser + kRplBack);
+  // In `shared`, sticky and open to all as /tmp is, or beside zeb; links, then
+  // what zeb is to make of the reply.
+  struct Link {
+    const char* at;
+    const char* to;
+    bool nobodys;  // owned by another user
+  };
+  struct Case {
+    const char* what;
+    const char* padfile;
+    std::vector<Link> links;
+    bool refused;  // else target.pad, which holds kOldPad, gets the text
+    bool shared_nobodys = false;  // `shared` owned by that other user
+  } cases[] = {
+      {"another user's link in a sticky directory", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", true}},
+       true},
+      {"another user's link that leads nowhere", "shared/zeb.pad", {{"shared/zeb.pad", "../made.pad", true}}, true},
+      {"another user's link further on", "zeb.pad",
+       {{"zeb.pad", "shared/pad", false}, {"shared/pad", "../target.pad", true}}, true},
+      {"the user's own link that leads nowhere", "zeb.pad", {{"zeb.pad", "made.pad", false}}, true},
+      {"the user's own link in a sticky directory", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", false}},
+       false},
+      {"the directory owner's link", "shared/zeb.pad", {{"shared/zeb.pad", "../target.pad", true}}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool needs_root = c.shared_nobodys || std::any_of(c.links.begin(), c.links.end(),
+                                                            [](const Link& l) { return l.nobodys; });
+    if (needs_root && !root) continue;  // only root gives a link to another user
+    fresh();
+    write_bytes(dir / "user.txt", kUser);
+    fs::create_directory(dir / "shared");
+    fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+    if (c.shared_nobodys) {
+      ASSERT_EQ(::chown((dir / "shared").c_str(), kNobody, kNobody), 0);
+    }
+    write_bytes(dir / "target.pad", kOldPad);
+    for (const Link& l : c.links) {
+      fs::create_symlink(l.to, dir / l.at);
+      if (l.nobodys) {
+        ASSERT_EQ(::lchown((dir / l.at).c_str(), kNobody, kNobody), 0);
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(start(config("reply.txt", c.padfile), "", editor_that("")));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    ASSERT_NO_FATAL_FAILURE(answer_to_second_question("y"));
+    if (!c.refused) {
+      ASSERT_NO_FATAL_FAILURE(answer_to_page("y"));
+      EXPECT_EQ(file("target.pad"), appended);
+      EXPECT_FALSE(exists("reply.txt"));
+      continue;
+    }
+    t->send("y");
+    ASSERT_TRUE(t->wait_exit()) << t->screen();
+    EXPECT_EQ(t->exit_status(), 1);
+    EXPECT_EQ(rows_written(*t), (std::vector<std::string>{kPadOpenFailed, kept_row("reply.txt")}));
+    EXPECT_TRUE(t->termios_restored()) << t->termios_difference();
+    EXPECT_FALSE(exists("made.pad")) << "a PAD file was made through a link";
+    EXPECT_EQ(file("target.pad"), kOldPad);
+    EXPECT_EQ(file("reply.txt"), crlf(kRplIn + kQuoted) + kUser);
+  }
+}
+
+// The disk under the reply file fills while zeb writes the opening and the
+// quote: the editor never gets a reply cut short, nothing of it stays, the PAD
+// file is as it was, and the page comes back after a word and a key.
+TEST_F(ReplyFaults, AReplyFileTheDiskCannotTakeGoesNoFurther) {
+  // 24 blocks, 12,288 bytes: an article of 300 lines is quoted in about 18 KB,
+  // one of 3,000 in more than the 128 KB written at a time.
+  const std::string limit = "ulimit -f 24; ";
+  struct Case {
+    const char* what;
+    int more_lines;
+    std::string before_zeb;
+  } cases[] = {
+      {"the quote fails as the file is closed", 300, limit + "trap '' XFSZ; "},
+      {"the quote fails as it is written", 3000, limit + "trap '' XFSZ; "},
+      // The limit's signal at its default would end zeb with the reply half made.
+      {"SIGXFSZ not ignored", 300, limit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    write_bytes(dir / "zeb.pad", kOldPad);
+    prepare();
+    TestArticle long_one = article();
+    for (int i = 0; i < c.more_lines; ++i) {
+      long_one.body.push_back("a line of the long article that the reply file quotes, " + std::to_string(i));
+    }
+    write_bytes(dir / "news.log", log_text({long_one}));
+    ASSERT_NO_FATAL_FAILURE(run(c.before_zeb + "exec ./zeb news.log"));
+    ASSERT_NO_FATAL_FAILURE(ask());
+    t->send("y");
+    // "返信ファイル reply.txt に書き込めません。空き容量を確かめてください。"
+    const std::string said = "返信ファイル reply.txt に書き込めません。空き容量を確かめてください。";
+    ASSERT_TRUE(t->wait_for_text("何かキーを押してください。")) << t->screen();
+    EXPECT_EQ(rows_written(*t), (std::vector<std::string>{said, "何かキーを押してください。"}));
+    EXPECT_FALSE(exists("args.txt")) << "the editor ran";
+    EXPECT_FALSE(exists("reply.txt"));
+    ASSERT_NO_FATAL_FAILURE(answer_to_page("x"));
+    EXPECT_EQ(file("zeb.pad"), kOldPad);
+    t->send("\x1b");
+    ASSERT_TRUE(t->wait_for_text("Taro <taro@exam  trains")) << t->screen();
+    t->send("q");
+    ASSERT_TRUE(t->wait_for_text("<1>")) << t->screen();
+    t->send("q");
+    expect_normal_end(0);
   }
 }
 
@@ -251,6 +366,44 @@ TEST_F(ReplyFaults, AnEditorThatCannotRunIsShownUntilAKey) {
   t->signal(SIGTERM);
   expect_normal_end(128 + SIGTERM, true);
   expect_texts_kept(true, crlf(kRplIn + kQuoted));
+}
+
+// zeb-edit gives up on a file without running the editor (it has said why) and
+// notes so for zeb, as the stand-in here does given refuse.flag: the reply the
+// user never saw goes no further, and with a word the page comes back. Only a
+// note of this reply counts, and no such note names a file kept.
+TEST_F(ReplyFaults, AReplyTheEditorNeverGotIsNotOffered) {
+  const char* const refusing_editor = R"(#!/bin/sh
+if [ -e refuse.flag ]; then
+  printf 'unedited\0%s\0' "$(pwd -P)/$1" >&"${ZEB_KEPT_NOTES%%:*}"
+  echo "$1" >> refused.txt
+  exit 1
+fi
+cat user.txt >> "$1"
+)";
+  write_bytes(dir / "zeb.pad", kOldPad);
+  write_bytes(dir / "user.txt", kUser);
+  write_bytes(dir / "refuse.flag", "");
+  ASSERT_NO_FATAL_FAILURE(start(config(), "", refusing_editor));
+  ASSERT_NO_FATAL_FAILURE(ask());
+  t->send("y");
+  ASSERT_TRUE(t->wait_for_text("何かキーを押してください。")) << t->screen();
+  EXPECT_EQ(rows_written(*t),
+            (std::vector<std::string>{"返信ファイルはエディタで開かれませんでした。PADファイルには書き込みません。",
+                                      "何かキーを押してください。"}));
+  EXPECT_FALSE(exists("reply.txt"));
+  ASSERT_NO_FATAL_FAILURE(answer_to_page("x"));
+  EXPECT_EQ(file("zeb.pad"), kOldPad);
+
+  // The PAD file given up on the same way, then a reply the editor gets.
+  t->send("p");
+  ASSERT_TRUE(t->wait_for([&] { return file("refused.txt") == "reply.txt\nzeb.pad\n" && rows() == page; }))
+      << t->screen();
+  fs::remove(dir / "refuse.flag");
+  ASSERT_NO_FATAL_FAILURE(reply("r", "n", "y"));
+  EXPECT_EQ(file("zeb.pad"), "old text\r\n" + crlf(kRplFwd + kRplIn + kUser + kRplBack));
+  ASSERT_NO_FATAL_FAILURE(leave_from_pager());
+  expect_normal_end(0);
 }
 
 TEST_F(ReplyFaults, CtrlCInTheEditorEndsOnlyTheEditor) {
