@@ -12,6 +12,7 @@
 
 #include "logs/log_input.h"
 #include "tests/packed_bytes.h"
+#include "tests/sanitized.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -274,13 +275,6 @@ class PackedLogBombs : public testing::TestWithParam<Bomb> {};
 
 // AddressSanitizer keeps a byte of its own for every 8 the program touches, and
 // its allocator some more.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
 constexpr uint64_t kMeasuredLimit = kSanitized ? kUnpackMemory / 4 * 5 : kUnpackMemory;
 
 // What a child that unpacked the bomb tells of it.

@@ -17,6 +17,7 @@
 #include "tests/log_builder.h"
 #include "tests/packed_bytes.h"
 #include "tests/run_program.h"
+#include "tests/sanitized.h"
 #include "tests/scratch_dir.h"
 #include "tests/shown_bytes.h"
 #include "tests/sjis_text.h"
@@ -28,13 +29,6 @@ namespace fs = std::filesystem;
 
 const std::string kBanner = "PELICOM Netnews LOG-Viewer 'ZEB' Version0.01\n";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Two groups; the first article takes two pages.
 std::string two_group_log() {

@@ -132,6 +132,19 @@ class SharedDirectory : public testing::Test {
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "made.txt"))) << "made through a link";
   }
 
+  // The menu, the first group's list from this run's index and not an earlier
+  // one, and a clean end that leaves no index file.
+  void read_and_leave(Terminal& t) const {
+    ASSERT_TRUE(t.wait_for_text("fj.b")) << t.screen();
+    t.send("\r");
+    ASSERT_TRUE(t.wait_for_text("a-second")) << t.screen();
+    EXPECT_EQ(t.screen().find("b-only"), std::string::npos) << t.screen();
+    t.send("qq");
+    ASSERT_TRUE(t.wait_exit()) << t.screen();
+    EXPECT_EQ(t.exit_status(), 0);
+    EXPECT_EQ(index_files_in(dir.path()), "");
+  }
+
   // zeb on the log, from its start to its end; the menu, one article list and q
   // where it gets that far.
   void run_over(const IndexName& at, const Plant& plant, bool by_another) {
@@ -145,14 +158,7 @@ class SharedDirectory : public testing::Test {
     Terminal t;
     t.start(runner() + "./zeb news.log", kUtf8, dir.path().string());
     if (plant.replaceable && !by_another) {
-      ASSERT_TRUE(t.wait_for_text("fj.b")) << t.screen();
-      t.send("\r");
-      ASSERT_TRUE(t.wait_for_text("a-second")) << t.screen();
-      EXPECT_EQ(t.screen().find("b-only"), std::string::npos) << t.screen();
-      t.send("qq");
-      ASSERT_TRUE(t.wait_exit()) << t.screen();
-      EXPECT_EQ(t.exit_status(), 0);
-      EXPECT_EQ(index_files_in(dir.path()), "");
+      ASSERT_NO_FATAL_FAILURE(read_and_leave(t));
       if (plant.second_name) {
         EXPECT_EQ(fs::hard_link_count(dir / "mine.txt"), 1u);
       }
@@ -270,14 +276,7 @@ TEST_F(SharedDirectory, LinksPutThereWhileTheLogIsScanned) {
     ASSERT_TRUE(write_all(fifo, kLaterArticles));
     close(fifo);
     if (c.message.empty()) {
-      ASSERT_TRUE(t.wait_for_text("fj.b")) << t.screen();
-      t.send("\r");
-      ASSERT_TRUE(t.wait_for_text("a-second")) << t.screen();
-      EXPECT_EQ(t.screen().find("b-only"), std::string::npos) << t.screen();
-      t.send("qq");
-      ASSERT_TRUE(t.wait_exit()) << t.screen();
-      EXPECT_EQ(t.exit_status(), 0);
-      EXPECT_EQ(index_files_in(dir.path()), "");
+      ASSERT_NO_FATAL_FAILURE(read_and_leave(t));
     } else {
       ASSERT_TRUE(t.wait_exit()) << t.screen();
       EXPECT_EQ(t.exit_status(), 1);
