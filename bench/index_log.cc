@@ -16,7 +16,7 @@
 #include "logs/log_source.h"
 #include "index/scan_log.h"
 #include "platform/console.h"
-#include "platform/file.h"
+#include "platform/paths.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

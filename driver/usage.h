@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/program_path.h"
 #include "settings/settings.h"
 

@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/helper_threads.h"
 
 uint64_t last_group_index = 0;

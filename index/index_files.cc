@@ -6,6 +6,7 @@
 
 #include "logs/log_source.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 
 IndexLayout index_layout = IndexLayout::standard;
 

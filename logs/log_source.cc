@@ -12,6 +12,7 @@
 #include "platform/descriptor_io.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/private_file.h"
 
 namespace {

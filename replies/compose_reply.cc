@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/fatal.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 #include "replies/dialog.h"
 #include "replies/kept_replies.h"
 #include "replies/quote.h"

@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/descriptor.h"
 #include "platform/descriptor_io.h"
-#include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/private_file.h"
 
 namespace {
