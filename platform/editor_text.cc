@@ -318,9 +318,16 @@ EditorText file_from_editor_text(std::string_view text, const std::string& chars
     result.stop = EditorTextStop::kNoConversion;
     return result;
   }
-  const std::vector<Line> lines = lines_of(text);
+  std::vector<Line> lines = lines_of(text);
   const std::vector<Line> file_lines = lines_of(file);
-  const std::vector<Line> given_lines = lines_of(given);
+  std::vector<Line> given_lines = lines_of(given);
+  // A file that ends in a CR after its last line feed (one cut short) gave the
+  // editor an empty last line, which is no line at all: a text that still ends
+  // after a line feed stands for it there, so that the CR comes back.
+  if (!file_lines.empty() && !file_lines.back().ended && file_lines.back().text == "\r") {
+    given_lines.push_back({"", false});
+    if (text.empty() || text.back() == '\n') lines.push_back({"", false});
+  }
   std::vector<size_t> from_file(lines.size(), kNoLine);
   // The editor's text was given from this file only when their lines pair up.
   if (file_lines.size() == given_lines.size() && !file_lines.empty()) {

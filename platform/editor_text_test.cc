@@ -378,6 +378,15 @@ TEST(EditorText, LinesTheEditorLeftComeBackAsTheFileHadThem) {
             shown_bytes("\x87\x90\r\nx\r\n\x81\xE0!\r\n"));
   EXPECT_EQ(shown_bytes(file_from_editor_text("x\n≒\n", "UTF-8", false, twice, twice_given).bytes),
             shown_bytes("x\r\n\x87\x90\r\n"));
+  // A file cut short after a line's CR: the editor sees no last line, and the
+  // CR stays while the text still ends after a line feed.
+  const std::string cut = "\x87\x90\nplain\r\n\r";
+  const std::string cut_given = editor_text_from_file(cut, "UTF-8").bytes;
+  ASSERT_EQ(cut_given, "≒\nplain\n");
+  EXPECT_EQ(shown_bytes(file_from_editor_text("new\n" + cut_given, "UTF-8", false, cut, cut_given).bytes),
+            shown_bytes("new\r\n" + cut));
+  EXPECT_EQ(shown_bytes(file_from_editor_text("≒\nplain", "UTF-8", false, cut, cut_given).bytes),
+            shown_bytes("\x87\x90\nplain"));
   // A text not given from the file has no line of it.
   EXPECT_EQ(shown_bytes(file_from_editor_text("≒\nx\n", "UTF-8", false, twice, "≒\n").bytes),
             shown_bytes("\x81\xE0\r\nx\r\n"));
