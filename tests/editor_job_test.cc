@@ -337,8 +337,10 @@ TEST_F(LeftByTheEditor, ASignalThatEndsZebEndsTheWait) {
     std::string saved;  // what the editor adds to the reply file
   } cases[] = {
       {"the editor ended", kLeaving, 1, true, ""},
-      {"the editor ends at the signal", kLeaving + "; trap 'echo ended >> \"$1\"; exit 0' TERM", 1, false,
-       "ended\n"},
+      // It takes a moment to save, as an editor does: one gone before zeb looks
+      // for it once its shell was killed is not told from what it left.
+      {"the editor ends at the signal", kLeaving + "; trap 'echo ended >> \"$1\"; sleep 0.3; exit 0' TERM", 1,
+       false, "ended\n"},
       {"the editor takes no signal", kLeaving + "; trap '' TERM", 2, false, ""},
   };
   for (const Case& c : cases) {
