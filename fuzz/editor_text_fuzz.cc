@@ -28,12 +28,13 @@ std::vector<std::string_view> lines_of(std::string_view text) {
   return lines;
 }
 
-// A line as zeb-edit tells lines apart: the CRs before its line feed, which an
-// editor may write or drop, make none of the difference.
-std::string_view compared(std::string_view line) {
-  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
+// Whether every line ends in a CR before its line feed, as zeb-edit takes
+// a text an editor set to write CR LF to be.
+bool every_line_ends_in_cr(const std::vector<std::string_view>& lines) {
+  for (std::string_view line : lines) {
+    if (!line.ends_with("\r\n")) return false;
+  }
+  return !lines.empty();
 }
 
 std::string without_line(const std::vector<std::string_view>& lines, size_t k) {
@@ -71,13 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (file.back() != '\n') return 0;
   const size_t k = taken_out % file_lines.size();
   const std::string text = without_line(text_lines, k);
+  // Without its one line that has none, the text has a CR on every line, as if
+  // the editor had put them there.
+  std::vector<std::string_view> left = text_lines;
+  left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+  if (every_line_ends_in_cr(left) && !every_line_ends_in_cr(text_lines)) return 0;
   const EditorText shorter = file_from_editor_text(text, charset, false, file, given.bytes);
   // Which of several lines of the same text went is not to be told: any of them
   // may be the one the file lost.
   bool one_of_them = false;
   std::string want;
   for (size_t j = 0; j < text_lines.size() && !one_of_them; ++j) {
-    if (compared(text_lines[j]) != compared(text_lines[k])) continue;
+    if (text_lines[j] != text_lines[k]) continue;
     want = without_line(file_lines, j);
     one_of_them = shorter.bytes == want;
   }

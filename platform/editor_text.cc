@@ -251,11 +251,16 @@ std::string_view without_cr(std::string_view line) {
   return line;
 }
 
-// A line as the two texts are compared by: CR bytes at its end, which zeb-edit
-// takes off and puts back, make no difference.
-std::string_view compared(std::string_view line) {
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
+// Whether every line that a line feed ends also ends in a CR, as all do in a
+// text an editor set to write CR LF has written.
+bool every_line_ends_in_cr(const std::vector<Line>& lines) {
+  bool any = false;
+  for (const Line& line : lines) {
+    if (!line.ended) continue;
+    if (!line.text.ends_with('\r')) return false;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace
@@ -333,8 +338,12 @@ EditorText file_from_editor_text(std::string_view text, const std::string& chars
   if (file_lines.size() == given_lines.size() && !file_lines.empty()) {
     std::vector<std::string_view> before;
     std::vector<std::string_view> after;
-    for (const Line& line : given_lines) before.push_back(compared(line.text));
-    for (const Line& line : lines) after.push_back(compared(line.text));
+    // zeb-edit took one CR off each line; an editor that put one back on every
+    // line left the lines as they were all the same. Else a CR the user took
+    // off, or put on, is a change.
+    const bool crs_put_back = every_line_ends_in_cr(lines) && !every_line_ends_in_cr(given_lines);
+    for (const Line& line : given_lines) before.push_back(line.text);
+    for (const Line& line : lines) after.push_back(crs_put_back && line.ended ? without_cr(line.text) : line.text);
     from_file = unchanged_lines(before, after);
   }
   result.bytes.reserve(text.size() + lines.size());
@@ -348,7 +357,7 @@ EditorText file_from_editor_text(std::string_view text, const std::string& chars
         result.bytes += own.text;
         if (own.ended) result.bytes += '\n';
       } else {
-        result.bytes += compared(own.text);
+        result.bytes += without_cr(own.text);
         if (line.ended) result.bytes += "\r\n";
       }
       continue;

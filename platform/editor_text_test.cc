@@ -358,9 +358,12 @@ TEST(EditorText, LinesTheEditorLeftComeBackAsTheFileHadThem) {
       // A line copied is a line written anew.
       {"a line taken out, one copied, a line feed put at the end", shown1 + "plain\n" + shown4 + shown5 + "\n" + shown1,
        line1 + line2 + line4 + "last \x87\x90\r\n" + "\x81\xE0 \xFA\x5C\r\n"},
-      {"the line feed taken off a line at the end", shown1 + "≒", line1 + "\x87\x90"},
+      {"the line feed taken off a line at the end", "plain\n≒ 纊", line2 + "\x87\x90 \xED\x40"},
       {"a line left without its line feed at the end", shown1 + "plain", line1 + "plain"},
       {"CR LF written by the editor", "≒ 纊\r\nplain\r\nⅠ\r\n≒\r\r\nlast ≒", file},
+      // The CR the editor showed at the end of the fourth line, taken off.
+      {"a CR taken off and a line changed", shown1 + "plain!\n" + shown3 + "≒\n" + shown5,
+       line1 + "plain!\r\n" + line3 + "\x81\xE0\r\n" + line5},
   };
   const std::string given = editor_text_from_file(file, "UTF-8").bytes;
   ASSERT_EQ(given, shown1 + "plain\n" + shown3 + shown4 + shown5);
