@@ -3,9 +3,14 @@
 // Every conversion stands alone: none leaves a shift state behind for the next.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+// Code points as iconv names them in the machine's own order, so that a unit of
+// four bytes is read as it lies.
+inline constexpr const char* kCodeUnits = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 
 class CodeConverter {
  public:

@@ -61,6 +61,14 @@ constexpr std::string_view kNotRun =
     "\x82\xB5\x82\xBD\x81" "B\x89\xBD\x82\xA9\x83L\x81[\x82\xF0\x89\x9F\x82\xB5\x82\xC4\x82\xAD\x82\xBE"
     "\x82\xB3\x82\xA2\x81" "B";
 
+// A process of a command that left its group and lost its parent came to this
+// one, and the wait never looked at it: one that has ended is reaped here, since
+// this program starts no other child that anything waits for.
+void reap_adopted() {
+  while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+}
+
 }  // namespace
 
 int run_command(const std::string& command_line, bool* left_running) {
@@ -82,14 +90,13 @@ int run_command(const std::string& command_line, bool* left_running) {
     // to the console's handler or waits blocked: nothing starts, and the check
     // below ends the program.
     if (!signals.ending_pending()) {
+      // What an earlier command left running when the wait for it was given up
+      // is this program's child, and may have ended since.
+      reap_adopted();
       CommandJob job = command_job_start(command_line);
       if (job.shell > 0) status = command_job_wait(job, signals);
       if (left_running) *left_running = job.left_running;
-      // A process of the command that left its group and lost its parent came
-      // to this one, and the wait never looked at it. It is reaped here, since
-      // this program starts no other child that anything waits for.
-      while (::waitpid(-1, nullptr, WNOHANG) > 0) {
-      }
+      reap_adopted();
       // The terminal is ours again before anything is drawn or asked; taken
       // from the job alone, never from a shell that holds it meanwhile.
       if (job.in_front) command_job_take_terminal(job);

@@ -390,8 +390,14 @@ int command_job_wait(CommandJob& job, CommandWaitSignals& signals) {
       continue;
     }
     // The editor has ended, and the user's text with it is saved: the program
-    // that is to end waits no more for what the editor left.
-    if (signals.ending_pending()) return shell_status;
+    // that is to end waits no more for what the editor left, which hears of a
+    // signal not yet taken, as of any that ends the program.
+    if (signals.ending_pending()) {
+      const bool taken = signals.ending_taken();
+      const int signo = taken ? 0 : signals.next(0);
+      if (signo == SIGTERM || signo == SIGHUP) command_job_pass_on(job, signo);
+      return shell_status;
+    }
     const long quiet_ms = left.editor_ended_at + kLeftQuietMs - command_job_now_ms();
     if (!left.said && quiet_ms <= 0) {
       command_job_say_left(job);

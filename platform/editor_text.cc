@@ -1,6 +1,5 @@
 #include "platform/editor_text.h"
 
-#include <bit>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -12,8 +11,6 @@
 
 namespace {
 
-// Code points in the machine's own order, so that a unit is read as it lies.
-constexpr const char* kUnits = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 constexpr char32_t kPlane = 0xF0000;
 constexpr char32_t kPlaneEnd = 0xFFFFD;
 // 〓 as a code point, for the bytes of the editor's text that form no character.
@@ -110,9 +107,9 @@ class SjisWriter {
       ok_ = euc_->ok();
       return;
     }
-    decode_.emplace(kUnits, charset.c_str());
-    encode_.emplace("CP932", kUnits);
-    from_sjis_.emplace(kUnits, "CP932");
+    decode_.emplace(kCodeUnits, charset.c_str());
+    encode_.emplace("CP932", kCodeUnits);
+    from_sjis_.emplace(kCodeUnits, "CP932");
     ok_ = decode_->ok() && encode_->ok() && from_sjis_->ok();
   }
 
@@ -268,8 +265,8 @@ bool every_line_ends_in_cr(const std::vector<Line>& lines) {
 EditorText editor_text_from_sjis(std::string_view sjis, const std::string& charset) {
   if (euc_jp_is_charset(charset)) return euc_from_sjis(sjis);
   EditorText result;
-  CodeConverter decode(kUnits, "CP932");
-  CodeConverter encode(charset.c_str(), kUnits);
+  CodeConverter decode(kCodeUnits, "CP932");
+  CodeConverter encode(charset.c_str(), kCodeUnits);
   if (!decode.ok() || !encode.ok()) {
     result.stop = EditorTextStop::kNoConversion;
     return result;

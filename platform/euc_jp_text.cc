@@ -1,12 +1,10 @@
 #include "platform/euc_jp_text.h"
 
-#include <bit>
 
 #include "platform/charset.h"
 
 namespace {
 
-constexpr const char* kUnits = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
 constexpr unsigned char kKana = 0x8E;   // a half-width katakana follows
 constexpr unsigned char kThird = 0x8F;  // a character of the third set follows
 constexpr int kOwnSingles = EucJpText::kOwnRows[12];
@@ -83,10 +81,10 @@ bool euc_jp_is_charset(const std::string& charset) {
 }
 
 EucJpText::EucJpText()
-    : to_unicode_(kUnits, "CP932"),
-      to_eucjp_ms_("EUC-JP-MS", kUnits),
-      from_eucjp_ms_(kUnits, "EUC-JP-MS"),
-      to_cp932_("CP932", kUnits) {
+    : to_unicode_(kCodeUnits, "CP932"),
+      to_eucjp_ms_("EUC-JP-MS", kCodeUnits),
+      from_eucjp_ms_(kCodeUnits, "EUC-JP-MS"),
+      to_cp932_("CP932", kCodeUnits) {
   ok_ = to_unicode_.ok() && to_cp932_.ok();
 }
 

@@ -80,12 +80,13 @@ bool File::open_duplicate(int from, const char* mode) {
 
 namespace {
 
-// The user's own plain file at `path`, as lstat saw it in `named`, opened to be
-// emptied: never through a link, never waiting, and only while it is still that
-// one file with no other name. -1 otherwise.
 // What zeb makes for itself holds what it read from the user's log: in a
 // directory others share, only the user reads it.
 constexpr mode_t kOwnMode = 0600;
+
+// The user's own plain file at `path`, as lstat saw it in `named`, opened to be
+// emptied: never through a link, never waiting, and only while it is still that
+// one file with no other name. -1 otherwise.
 
 int open_own_file(const std::string& path, int access, const struct stat& named) {
   int fd = ::open(path.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

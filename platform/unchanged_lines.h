@@ -1,6 +1,7 @@
 // Which lines of a text an editor gave back are lines of the text it was given,
-// left as they were: a line-based alignment, as a diff makes one. Lines match
-// in order, never crossing, and only equal ones; where a line was put in or
+// left as they were: a line-based alignment, as a diff makes one. Only equal
+// lines match, in order but for a line found once on each side, which matches
+// where it was moved to; where a line was put in or
 // taken out, or a line is there more than once, the lines around it still
 // match. As a patience diff does, lines found once on each side anchor the
 // match, the lines next to a match match as far as they are equal, and so on
