@@ -194,8 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write_bytes(kPacked, log);
   }
   const bool copied = pipe || packing != Packing::none || told != LogCode::sjis;
-  const std::string& read = shift_jis;
-  write_bytes(kPlain, read);
+  write_bytes(kPlain, shift_jis);
   std::vector<ReferenceArticle> want = reference_scan(kPlain);
   {
     // Scanned as it is copied, on three threads in chunks of the size the second
@@ -221,8 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(source.code() == told, "told " + std::to_string(static_cast<int>(source.code())) + ", not " +
                                           std::to_string(static_cast<int>(told)));
     FUZZ_CHECK(source.copied() == copied, copied ? "not copied" : "copied");
-    FUZZ_CHECK(read_all(source) == read,
-               std::to_string(read_all(source).size()) + " bytes read of " + std::to_string(read.size()));
+    FUZZ_CHECK(read_all(source) == shift_jis,
+               std::to_string(read_all(source).size()) + " bytes read of " + std::to_string(shift_jis.size()));
     if (want.empty()) return 0;
     LogSource plain(kPlain, LogCode::sjis);
     FUZZ_CHECK(records == scanned(plain), "other records than the plain text's");

@@ -109,9 +109,17 @@ void find_groups(const std::vector<const ArticleBytes*>& records, size_t from, s
 // that is not. The old order under the new group list would show each group
 // other groups' records.
 void copy_over(IndexFiles& files) {
+  files.scratch.seek_end();
+  const int64_t length = files.scratch.tell();
   files.scratch.seek(0);
   char bytes[64 * 1024];
-  while (size_t n = files.scratch.read(bytes, sizeof bytes)) files.articles.write(bytes, n);
+  int64_t copied = 0;
+  while (size_t n = files.scratch.read(bytes, sizeof bytes)) {
+    files.articles.write(bytes, n);
+    copied += static_cast<int64_t>(n);
+  }
+  // A read that failed ends the copy as the file's end would.
+  if (copied != length) end_with_index_not_written(files);
   finish_index_file(files.articles, files);
   if (files.scratch.named_by(kScratchIndexFile)) remove_file(kScratchIndexFile);
   files.scratch.close();

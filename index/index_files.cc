@@ -1,7 +1,5 @@
 #include "index/index_files.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "logs/log_source.h"
@@ -37,7 +35,6 @@ void finish_index_file(File& file, IndexFiles& files) {
 
 void end_with_index_not_written(IndexFiles& files) {
   remove_index_files(files);
-  std::error_code error;
-  std::string here = std::filesystem::current_path(error).string();
-  end_with_full_directory(kIndexFiles, error ? "." : here);
+  const std::string here = current_directory();
+  end_with_full_directory(kIndexFiles, here.empty() ? "." : here);
 }

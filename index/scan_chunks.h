@@ -6,8 +6,9 @@
 // really ended, so the articles are exactly those of one scan from the start.
 // The join keeps the records for the standard layout while the log may fit it,
 // and from the first article that does not on, writes the wide layout's entries
-// into the scratch file as it goes, so that memory stays small however big the
-// log: the scans run at most a few chunks ahead of the join.
+// into the scratch file as it goes, so that memory holds a few bytes an article
+// (its group) however big the log: the scans run at most a few chunks ahead of
+// the join.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,4 +76,10 @@ bool link_may_be_followed(const std::string& path) {
 bool path_owned_by_user(const std::string& path) {
   struct stat named;
   return ::lstat(path.c_str(), &named) == 0 && named.st_uid == ::geteuid();
+}
+
+std::string current_directory() {
+  std::error_code failed;
+  std::string here = std::filesystem::current_path(failed).string();
+  return failed ? "" : here;
 }

@@ -32,3 +32,6 @@ bool link_may_be_followed(const std::string& path);
 // Whether what the path names, a link itself and not where it leads, belongs to
 // this process's user.
 bool path_owned_by_user(const std::string& path);
+
+// The current directory's full path; empty when it cannot be told.
+std::string current_directory();

@@ -53,12 +53,6 @@ int& notes_fd() {
   return fd;
 }
 
-std::string current_directory() {
-  std::error_code failed;
-  std::string here = std::filesystem::current_path(failed).string();
-  return failed ? "" : here;
-}
-
 // A path in this directory is named as the reply file is, from here.
 std::string as_named(const std::string& path) {
   const std::string here = current_directory();

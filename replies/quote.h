@@ -16,4 +16,4 @@ class File;
 // carry no quote text. Nothing is added: the reply file gets the article's own
 // line feeds only. False once a write to the reply file has failed (a full
 // disk): the quote stops there.
-bool write_quote(File& log, File& reply, int64_t lines, bool lines_at_most = false);
+bool write_quote(File& log, File& reply, int64_t lines, bool lines_at_most);

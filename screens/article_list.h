@@ -18,7 +18,8 @@ extern ListCursor article_cursor;
 // cannot be opened.
 int article_list(const LogSource& log, const GroupRecord& group, const File& index);
 
-// An article's line: "<%5.5d> %-15.15s  %-55.55s" with its lines, From and Subject.
+// An article's line: "<%5.5d> %-15.15s  %-55.55s" with its lines, From and Subject;
+// more than 99,999 lines are shown as lines_field gives them.
 std::string article_line(const ArticleRecord& article);
 // The lines in five columns: a count of more than five digits in thousands
 // ("0123k" for 123,456), millions ("0012M") or more, cut down to the unit.

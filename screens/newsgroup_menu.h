@@ -18,5 +18,6 @@ extern ListCursor menu_cursor;
 // opened.
 int newsgroup_menu(const LogSource& log, const IndexFiles& files);
 
-// A group's line: "    %-68.68s <%d>" with its name and its count, unsigned.
+// A group's line: "    %-68.68s <%d>" with its name and its count, unsigned; a
+// count of more than five digits takes its room from the name's field.
 std::string menu_line(const GroupRecord& group);

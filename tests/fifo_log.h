@@ -26,22 +26,37 @@ inline void start_on_fifo(Terminal& t, const std::filesystem::path& dir, const s
   ASSERT_TRUE(t.wait_for_text("PELICOM")) << t.screen();
 }
 
-// Writes `log` into the FIFO once zeb has opened it, and closes it; false when
-// zeb never opens it or does not take it whole.
-inline bool feed_fifo(const std::filesystem::path& path, const std::string& log) {
-  int fd = -1;
-  for (int tries = 0; tries < 1000 && fd < 0; ++tries) {
-    fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // fails until there is a reader
-    if (fd < 0) usleep(10 * 1000);
+// The writing end of the FIFO once zeb has opened it for reading, blocking as
+// writes do; -1 when zeb never opens it.
+inline int open_fifo_writer(const std::filesystem::path& path) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // fails until there is a reader
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    usleep(10 * 1000);
   }
-  if (fd < 0) return false;
-  fcntl(fd, F_SETFL, 0);
+  return -1;
+}
+
+// Whether zeb took all of `bytes`.
+inline bool write_fifo(int fd, const std::string& bytes) {
   size_t done = 0;
-  while (done < log.size()) {
-    ssize_t n = write(fd, log.data() + done, log.size() - done);
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
+  return done == bytes.size();
+}
+
+// Writes `log` into the FIFO once zeb has opened it, and closes it; false when
+// zeb never opens it or does not take it whole.
+inline bool feed_fifo(const std::filesystem::path& path, const std::string& log) {
+  const int fd = open_fifo_writer(path);
+  if (fd < 0) return false;
+  const bool whole = write_fifo(fd, log);
   close(fd);
-  return done == log.size();
+  return whole;
 }

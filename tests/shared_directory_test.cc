@@ -87,21 +87,6 @@ Standing standing(const fs::path& p) {
   return s;
 }
 
-// Writes into a FIFO once zeb has opened it for reading; -1 when it never does.
-int open_fifo_writer(const fs::path& path) {
-  for (int tries = 0; tries < 1000; ++tries) {
-    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // fails until there is a reader
-    if (fd >= 0) {
-      fcntl(fd, F_SETFL, 0);
-      return fd;
-    }
-    usleep(10 * 1000);
-  }
-  return -1;
-}
-bool write_all(int fd, const std::string& bytes) {
-  return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-}
 
 class SharedDirectory : public testing::Test {
  protected:
@@ -263,7 +248,7 @@ TEST_F(SharedDirectory, LinksPutThereWhileTheLogIsScanned) {
     t.start(runner() + "./zeb news.fifo", kUtf8, dir.path().string());
     const int fifo = open_fifo_writer(dir / "news.fifo");
     ASSERT_GE(fifo, 0) << t.screen();
-    ASSERT_TRUE(write_all(fifo, kFirstArticle));
+    ASSERT_TRUE(write_fifo(fifo, kFirstArticle));
     ASSERT_TRUE(t.wait_for_text("ログファイルを解析中です")) << t.screen();
     ASSERT_TRUE(fs::is_regular_file(dir / "zeb_temp.idx"));
     for (const char* name : c.names) {
@@ -273,7 +258,7 @@ TEST_F(SharedDirectory, LinksPutThereWhileTheLogIsScanned) {
         ASSERT_NO_FATAL_FAILURE(as_user(dir / name));
       }
     }
-    ASSERT_TRUE(write_all(fifo, kLaterArticles));
+    ASSERT_TRUE(write_fifo(fifo, kLaterArticles));
     close(fifo);
     if (c.message.empty()) {
       ASSERT_NO_FATAL_FAILURE(read_and_leave(t));
