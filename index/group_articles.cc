@@ -33,47 +33,20 @@ struct Group {
   int64_t first = 0;    // byte offset of the run in the regrouped file
 };
 
-// The groups by name. A name field holds zeros after the name, so whole fields
-// compare as names do, byte for byte, and hash as words.
+// The groups by name, for the groups found so far.
 class GroupTable {
  public:
-  GroupTable() = default;
-  // The table of groups already found.
-  explicit GroupTable(const std::vector<Group>& groups) { grow(groups); }
-
   // The index of the group whose name `field` holds, added when new.
   uint32_t find(const unsigned char* field, std::vector<Group>& groups) {
-    if (groups.size() * 2 >= slots_.size()) grow(groups);
-    size_t mask = slots_.size() - 1;
-    for (size_t at = hash_group_field(field) & mask;; at = (at + 1) & mask) {
-      uint32_t slot = slots_[at];
-      if (slot == kEmpty) {
-        slots_[at] = static_cast<uint32_t>(groups.size());
-        groups.push_back(Group{field});
-        return slots_[at];
-      }
-      if (std::memcmp(groups[slot].field, field, ArticleRecord::kGroupSize) == 0) return slot;
-    }
+    const auto count = static_cast<uint32_t>(groups.size());
+    const uint32_t g = slots_.find(field, count, [&](uint32_t i) { return groups[i].field; });
+    if (g == count) groups.push_back(Group{field});
+    return g;
   }
 
  private:
-  static constexpr uint32_t kEmpty = UINT32_MAX;
-
-  void grow(const std::vector<Group>& groups) {
-    size_t size = slots_.empty() ? 256 : slots_.size() * 2;
-    while (size <= groups.size() * 2) size *= 2;
-    slots_.assign(size, kEmpty);
-    size_t mask = slots_.size() - 1;
-    for (uint32_t g = 0; g < groups.size(); ++g) {
-      size_t at = hash_group_field(groups[g].field) & mask;
-      while (slots_[at] != kEmpty) at = (at + 1) & mask;
-      slots_[at] = g;
-    }
-  }
-
-  std::vector<uint32_t> slots_;
+  GroupSlots slots_;
 };
-static_assert(ArticleRecord::kGroupSize % 8 == 0);
 
 // Below this many records, one thread finds the groups faster than two.
 constexpr size_t kRecordsToShare = 8192;
@@ -210,7 +183,7 @@ IndexFiles group_articles(ScannedArticles& articles) {
   find_groups(records, 0, half, groups, group_of);
   if (!helper.empty()) {
     helper.front().join();
-    GroupTable table(groups);
+    GroupTable table;
     std::vector<uint32_t> global(later_groups.size());
     for (size_t g = 0; g < later_groups.size(); ++g) {
       global[g] = table.find(later_groups[g].field, groups);

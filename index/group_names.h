@@ -24,39 +24,60 @@ inline size_t hash_group_field(const unsigned char* field) {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
-class GroupNames {
+// The slots of an open-addressing table of group numbers, 0 to count - 1, for
+// names its user keeps: `field_of(g)` gives group g's field.
+class GroupSlots {
  public:
-  // The number of the name `field` holds, the next one when it is new.
-  uint32_t find_or_add(const unsigned char* field) {
-    if (fields_.size() * 2 >= slots_.size()) grow();
-    size_t mask = slots_.size() - 1;
+  // The number of the group whose name `field` holds, or `count` when it is
+  // none of them: the user then adds it as that number.
+  template <class FieldOf>
+  uint32_t find(const unsigned char* field, uint32_t count, FieldOf field_of) {
+    if (size_t{count} * 2 >= slots_.size()) grow(count, field_of);
+    const size_t mask = slots_.size() - 1;
     for (size_t at = hash_group_field(field) & mask;; at = (at + 1) & mask) {
-      uint32_t slot = slots_[at];
+      const uint32_t slot = slots_[at];
       if (slot == kEmpty) {
-        slots_[at] = static_cast<uint32_t>(fields_.size());
-        fields_.emplace_back();
-        std::memcpy(fields_.back().data(), field, ArticleRecord::kGroupSize);
-        return slots_[at];
+        slots_[at] = count;
+        return count;
       }
-      if (std::memcmp(fields_[slot].data(), field, ArticleRecord::kGroupSize) == 0) return slot;
+      if (std::memcmp(field_of(slot), field, ArticleRecord::kGroupSize) == 0) return slot;
     }
   }
-  const GroupField& field(uint32_t number) const { return fields_[number]; }
-  size_t size() const { return fields_.size(); }
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
 
-  void grow() {
+  template <class FieldOf>
+  void grow(uint32_t count, FieldOf field_of) {
     size_t size = slots_.empty() ? 64 : slots_.size() * 2;
+    while (size <= size_t{count} * 2) size *= 2;
     slots_.assign(size, kEmpty);
-    for (uint32_t g = 0; g < fields_.size(); ++g) {
-      size_t at = hash_group_field(fields_[g].data()) & (size - 1);
+    for (uint32_t g = 0; g < count; ++g) {
+      size_t at = hash_group_field(field_of(g)) & (size - 1);
       while (slots_[at] != kEmpty) at = (at + 1) & (size - 1);
       slots_[at] = g;
     }
   }
 
-  std::vector<GroupField> fields_;
   std::vector<uint32_t> slots_;
+};
+
+class GroupNames {
+ public:
+  // The number of the name `field` holds, the next one when it is new.
+  uint32_t find_or_add(const unsigned char* field) {
+    const auto count = static_cast<uint32_t>(fields_.size());
+    const uint32_t number = slots_.find(field, count, [this](uint32_t g) { return fields_[g].data(); });
+    if (number == count) {
+      fields_.emplace_back();
+      std::memcpy(fields_.back().data(), field, ArticleRecord::kGroupSize);
+    }
+    return number;
+  }
+  const GroupField& field(uint32_t number) const { return fields_[number]; }
+  size_t size() const { return fields_.size(); }
+
+ private:
+  std::vector<GroupField> fields_;
+  GroupSlots slots_;
 };
