@@ -6,8 +6,6 @@
 #include "platform/file.h"
 #include "platform/paths.h"
 
-IndexLayout index_layout = IndexLayout::standard;
-
 namespace {
 
 // "インデックスファイルを"

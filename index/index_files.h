@@ -15,6 +15,10 @@ inline constexpr const char* kGroupListFile = "ng_list.idx";
 // The grouping pass's scratch file, which becomes the article index file.
 inline constexpr const char* kScratchIndexFile = "temp.idx";
 
+// The standard layout of the records (article_record.h, group_record.h) holds
+// every log it can address; a bigger one gets the wide layout (wide_layout.h).
+enum class IndexLayout { standard, wide };
+
 // The index files this run made, each held open from the moment it was made
 // (File::create_own): the current directory may be one that others write, as
 // /tmp is, so every later step reads and writes the file made, never whatever
@@ -24,6 +28,7 @@ struct IndexFiles {
   File articles;  // zeb_temp.idx: the scanner's, empty, then the regrouped index
   File groups;    // ng_list.idx
   File scratch;   // temp.idx, until it takes the article index file's name
+  IndexLayout layout = IndexLayout::standard;  // as the scanner chose it
 };
 
 // Removes each name that still leads to the file held for it, and closes the
@@ -49,11 +54,6 @@ inline constexpr std::string_view kScratchNotCreated =
     "\x83" "e\x83\x93\x83|\x83\x89\x83\x8A\x83t\x83@\x83" "C\x83\x8B\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xC5"
     "\x82\xAB\x82\xDC\x82\xB9\x82\xF1\n";
 
-// The standard layout of the records (article_record.h, group_record.h) holds
-// every log it can address; a bigger one gets the wide layout (wide_layout.h).
-// Set by the scanner.
-enum class IndexLayout { standard, wide };
-extern IndexLayout index_layout;
 
 // The index files could not be written whole into the current directory (a full
 // disk, a file-size limit): none is left behind, as an index of gigabytes would

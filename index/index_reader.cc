@@ -21,8 +21,8 @@ bool read_raw(const File& file, int64_t offset, unsigned char* bytes, size_t n) 
 
 }  // namespace
 
-std::optional<GroupRecord> read_group(File& groups, uint64_t k) {
-  if (index_layout == IndexLayout::wide) {
+std::optional<GroupRecord> read_group(File& groups, IndexLayout layout, uint64_t k) {
+  if (layout == IndexLayout::wide) {
     WideGroupBytes bytes;
     if (!read_at(groups, static_cast<int64_t>(k * WideGroup::kSize), bytes.data(), bytes.size())) return std::nullopt;
     return decode_wide_group(bytes.data());
@@ -32,8 +32,9 @@ std::optional<GroupRecord> read_group(File& groups, uint64_t k) {
   return decode_group(bytes.data());
 }
 
-std::optional<ArticleRecord> read_group_article(File& index, File& log, const GroupRecord& group, uint64_t i) {
-  if (index_layout == IndexLayout::wide) {
+std::optional<ArticleRecord> read_group_article(File& index, IndexLayout layout, File& log, const GroupRecord& group,
+                                                uint64_t i) {
+  if (layout == IndexLayout::wide) {
     unsigned char seq_bytes[WideEntry::kSeqSize];
     if (!read_raw(index, group.first + static_cast<int64_t>(i * WideEntry::kSeqSize), seq_bytes, sizeof seq_bytes)) {
       return std::nullopt;

@@ -33,7 +33,7 @@ TEST(ScanLog, MoreThan65535ArticlesTakeTheWideLayout) {
       EXPECT_EQ(article_count, articles);
       EXPECT_EQ(scanned.count, articles);
       ASSERT_EQ(scanned.wide != nullptr, articles > 65535);
-      EXPECT_EQ(index_layout, articles > 65535 ? IndexLayout::wide : IndexLayout::standard);
+      EXPECT_EQ(scanned.files.layout, articles > 65535 ? IndexLayout::wide : IndexLayout::standard);
       if (!scanned.wide) continue;
       EXPECT_TRUE(scanned.runs.empty());
       ASSERT_EQ(scanned.wide->counts, (std::vector<uint64_t>{(articles + 2) / 3, articles - (articles + 2) / 3}));

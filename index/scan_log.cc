@@ -47,7 +47,7 @@ ScannedArticles scan_log(LogSource& source, const ScanPlan& plan) {
   }
   if (scan.scratch_not_created) fatal_end(kScratchNotCreated);
   if (scan.scratch_not_written) end_with_index_not_written(files);
-  index_layout = scan.articles.wide ? IndexLayout::wide : IndexLayout::standard;
+  files.layout = scan.articles.wide ? IndexLayout::wide : IndexLayout::standard;
   article_count = scan.articles.count;
   if (scan.articles.count == 0) fatal_end(kNoArticle);
   scan.articles.files = std::move(files);

@@ -25,7 +25,7 @@ extern uint64_t article_count;
 class LogSource;
 
 // Makes the log's copy where it has one (LogSource::complete) while it scans it,
-// and chooses the index's layout (index_layout). Ends the program through the
+// and chooses the index's layout (IndexFiles::layout). Ends the program through the
 // fatal path when the log cannot be opened or copied (the index file removed
 // again), an index file cannot be created or written, or no article is recorded;
 // a signal's EndRequest goes on up with the index files removed.

@@ -51,8 +51,8 @@ TEST(WideLayout, EveryArticleReadsBackAsTheStandardRecordWould) {
   write_bytes("log.txt", log);
   for (ScanPlan plan : {ScanPlan{0, 1}, ScanPlan{50000, 4}}) {
     SCOPED_TRACE(plan.chunk_bytes);
-    group_articles(scan_log(LogSource("log.txt"), plan));
-    ASSERT_EQ(index_layout, IndexLayout::wide);
+    const IndexFiles files = group_articles(scan_log(LogSource("log.txt"), plan));
+    ASSERT_EQ(files.layout, IndexLayout::wide);
     ASSERT_EQ(last_group_index, 3u);
     EXPECT_EQ(read_bytes("temp.idx"), "");  // the scratch file took the index's name
     File list, index, text;
@@ -62,13 +62,13 @@ TEST(WideLayout, EveryArticleReadsBackAsTheStandardRecordWould) {
     const std::vector<std::pair<std::string, uint64_t>> counts = {{"A", 28000}, {"B", 27999}, {"C", 14000}, {"last", 1}};
     std::vector<size_t> seen;
     for (uint64_t g = 0; g < counts.size(); ++g) {
-      std::optional<GroupRecord> group = read_group(list, g);
+      std::optional<GroupRecord> group = read_group(list, IndexLayout::wide, g);
       ASSERT_TRUE(group);
       EXPECT_EQ(group->name, counts[g].first);
       ASSERT_EQ(group->count, counts[g].second);
       uint64_t previous = 0;
       for (uint64_t i = 0; i < group->count; ++i) {
-        std::optional<ArticleRecord> got = read_group_article(index, text, *group, i);
+        std::optional<ArticleRecord> got = read_group_article(index, IndexLayout::wide, text, *group, i);
         ASSERT_TRUE(got);
         ASSERT_LT(got->seq, want.size());
         if (i > 0) {
@@ -86,7 +86,7 @@ TEST(WideLayout, EveryArticleReadsBackAsTheStandardRecordWould) {
         seen.push_back(got->seq);
       }
     }
-    EXPECT_FALSE(read_group(list, counts.size()));
+    EXPECT_FALSE(read_group(list, IndexLayout::wide, counts.size()));
     ASSERT_EQ(seen.size(), want.size());
   }
 }

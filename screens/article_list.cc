@@ -45,22 +45,22 @@ std::string article_line(const ArticleRecord& article) {
   return "<" + lines_field(article.lines) + "> " + fixed_width(article.from, 15) + "  " + fixed_width(article.subject, 55);
 }
 
-int article_list(const LogSource& source, const GroupRecord& chosen, const File& held) {
+int article_list(const LogSource& source, const GroupRecord& chosen, const IndexFiles& files) {
   const GroupRecord group = chosen;
   File index;
-  if (!index.open_duplicate(held, "rb")) fatal_end(kIndexNotOpened);
+  if (!index.open_duplicate(files.articles, "rb")) fatal_end(kIndexNotOpened);
   File log;
   if (!source.open(log)) fatal_end(kLogNotOpened);
   PagedList list;
   list.count = std::max<uint64_t>(group.count, 1);
   list.title = "  " + fixed_width(group.name, 78);
   list.line = [&](uint64_t i) -> std::optional<std::string> {
-    const std::optional<ArticleRecord> article = read_group_article(index, log, group, i);
+    const std::optional<ArticleRecord> article = read_group_article(index, files.layout, log, group, i);
     if (!article) return std::nullopt;
     return article_line(*article);
   };
   list.choose = [&](uint64_t i) {
-    if (const std::optional<ArticleRecord> article = read_group_article(index, log, group, i)) {
+    if (const std::optional<ArticleRecord> article = read_group_article(index, files.layout, log, group, i)) {
       show_article(*article, log);
     }
   };

@@ -6,17 +6,17 @@
 
 #include "index/article_record.h"
 #include "index/group_record.h"
+#include "index/index_files.h"
 #include "screens/paged_list.h"
 
-class File;
 class LogSource;
 
 extern ListCursor article_cursor;
 
-// Opens the article index (of its own, on the file `index` is open on) and the
-// log on every entry and closes both on leaving; ends the program when either
+// Opens the article index (of its own, on the file `files` holds, read in its
+// layout) and the log on every entry and closes both on leaving; ends the program when either
 // cannot be opened.
-int article_list(const LogSource& log, const GroupRecord& group, const File& index);
+int article_list(const LogSource& log, const GroupRecord& group, const IndexFiles& files);
 
 // An article's line: "<%5.5d> %-15.15s  %-55.55s" with its lines, From and Subject;
 // more than 99,999 lines are shown as lines_field gives them.

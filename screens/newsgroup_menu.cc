@@ -37,12 +37,12 @@ int newsgroup_menu(const LogSource& log, const IndexFiles& files) {
   list.count = last_group_index + uint64_t{1};
   list.title = std::string(kTitle);
   list.line = [&](uint64_t index) -> std::optional<std::string> {
-    const std::optional<GroupRecord> group = read_group(groups, index);
+    const std::optional<GroupRecord> group = read_group(groups, files.layout, index);
     if (!group) return std::nullopt;
     return menu_line(*group);
   };
   list.choose = [&](uint64_t index) {
-    if (const std::optional<GroupRecord> group = read_group(groups, index)) article_list(log, *group, files.articles);
+    if (const std::optional<GroupRecord> group = read_group(groups, files.layout, index)) article_list(log, *group, files);
   };
   list.leaving_ends_program = true;
   run_paged_list(list, menu_cursor);
