@@ -238,7 +238,6 @@ TEST_F(ReplyFaults, AReplyFileTheDiskCannotTakeGoesNoFurther) {
     ASSERT_NO_FATAL_FAILURE(run(c.before_zeb + "exec ./zeb news.log"));
     ASSERT_NO_FATAL_FAILURE(ask());
     t->send("y");
-    // "返信ファイル reply.txt に書き込めません。空き容量を確かめてください。"
     const std::string said = "返信ファイル reply.txt に書き込めません。空き容量を確かめてください。";
     ASSERT_TRUE(t->wait_for_text("何かキーを押してください。")) << t->screen();
     EXPECT_EQ(rows_written(*t), (std::vector<std::string>{said, "何かキーを押してください。"}));
